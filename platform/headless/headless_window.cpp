@@ -1,0 +1,190 @@
+// The headless backend: the window, input, clock and terminal of a test run.
+#include "platform/headless/headless.h"
+
+#include <deque>
+#include <set>
+
+#include "platform/random_generator.h"
+
+namespace {
+
+struct HeadlessState {
+    uint32_t frame[kScreenWidth * kScreenHeight] = {};
+    bool windowOpen = false;
+    std::string title;
+    int lockDepth = 0;
+    int unlockCount = 0;
+    std::deque<ScriptStep> script;
+    std::set<int> held;
+    MouseState mouse;
+    int emptyPolls = 0;
+    int idleLimit = 200;
+    double clock = 1000.0;
+    double fixedRandom = -1;
+    RandomGenerator random;
+    std::string terminal;
+    std::string terminalColoured;
+    int terminalColour = -1;
+    std::string commandLine;
+    std::string executableDir = ".";
+};
+
+HeadlessState* state = new HeadlessState;
+
+// Steps that are not read by anyone take effect as soon as a read reaches them.
+void ApplyPendingSteps() {
+    while (!state->script.empty()) {
+        ScriptStep& s = state->script.front();
+        switch (s.kind) {
+        case ScriptStep::Hold: state->held.insert(s.scanCode); break;
+        case ScriptStep::Release: state->held.erase(s.scanCode); break;
+        case ScriptStep::FocusLoss:
+            state->held.clear();
+            state->mouse = MouseState{};
+            break;
+        case ScriptStep::Advance: state->clock += s.seconds; break;
+        default: return;
+        }
+        state->script.pop_front();
+    }
+}
+
+// Counts reads that found nothing for them; a script that has run out, or whose next
+// step is never read, ends the run instead of letting a polling loop spin forever.
+void CountEmptyPoll() {
+    if (++state->emptyPolls > state->idleLimit) throw HeadlessScriptEnd{};
+}
+
+}  // namespace
+
+void HeadlessReset() {
+    delete state;
+    state = new HeadlessState;
+}
+
+void HeadlessSetCommandLine(const std::string& line) { state->commandLine = line; }
+void HeadlessSetExecutableDir(const std::string& dir) { state->executableDir = dir; }
+void HeadlessSetRandom(double value) { state->fixedRandom = value; }
+void HeadlessSetIdleLimit(int polls) { state->idleLimit = polls; }
+size_t HeadlessPendingSteps() { return state->script.size(); }
+double HeadlessClock() { return state->clock; }
+
+void HeadlessScript(const std::vector<ScriptStep>& steps) {
+    state->script.insert(state->script.end(), steps.begin(), steps.end());
+    state->emptyPolls = 0;
+}
+
+void HeadlessKeys(const std::string& codes) {
+    std::vector<ScriptStep> steps;
+    for (size_t i = 0; i < codes.size(); i++) {
+        ScriptStep s;
+        s.kind = ScriptStep::Key;
+        s.key = codes.substr(i, static_cast<unsigned char>(codes[i]) == 0xFF && i + 1 < codes.size() ? 2 : 1);
+        i += s.key.size() - 1;
+        steps.push_back(s);
+    }
+    HeadlessScript(steps);
+}
+
+void HeadlessMouse(int x, int y, int buttons, int wheel) {
+    ScriptStep s;
+    s.kind = ScriptStep::Mouse;
+    s.mouse = MouseState{x, y, wheel, buttons, 0};
+    HeadlessScript({s});
+}
+
+void HeadlessMouseOutside() {
+    ScriptStep s;
+    s.kind = ScriptStep::Mouse;
+    HeadlessScript({s});
+}
+
+std::string HeadlessTitle() { return state->title; }
+bool HeadlessWindowOpen() { return state->windowOpen; }
+int HeadlessUnlockCount() { return state->unlockCount; }
+std::string HeadlessTerminal() { return state->terminal; }
+std::string HeadlessTerminalColoured() { return state->terminalColoured; }
+
+bool OpenPixelWindow() {
+    state->windowOpen = true;
+    return true;
+}
+void SetWindowTitle(const std::string& title) { state->title = title; }
+void SetWindowIcon(const std::vector<uint32_t>&) {}
+void ClosePixelWindow() { state->windowOpen = false; }
+uint32_t* FrameBuffer() { return state->frame; }
+void LockFrame() { state->lockDepth++; }
+void UnlockFrame() {
+    if (state->lockDepth > 0 && --state->lockDepth == 0) state->unlockCount++;
+}
+bool FrameLocked() { return state->lockDepth > 0; }
+
+std::string ReadKey() {
+    state->clock += 0.001;
+    ApplyPendingSteps();
+    if (state->script.empty()) {
+        CountEmptyPoll();
+        return "";
+    }
+    ScriptStep& s = state->script.front();
+    if (s.kind == ScriptStep::Idle) {
+        if (--s.polls <= 0) state->script.pop_front();
+        return "";
+    }
+    if (s.kind != ScriptStep::Key) {
+        CountEmptyPoll();
+        return "";
+    }
+    std::string key = s.key;
+    state->script.pop_front();
+    state->emptyPolls = 0;
+    return key;
+}
+
+std::string WaitKey() {
+    for (;;) {
+        ApplyPendingSteps();
+        if (state->script.empty()) throw HeadlessScriptEnd{};
+        ScriptStep s = state->script.front();
+        state->script.pop_front();
+        if (s.kind == ScriptStep::Key) return s.key;
+        if (s.kind == ScriptStep::Mouse) state->mouse = s.mouse;
+    }
+}
+
+bool KeyHeld(int scanCode) {
+    ApplyPendingSteps();
+    return state->held.count(scanCode) > 0;
+}
+
+MouseState ReadMouse() {
+    ApplyPendingSteps();
+    if (!state->script.empty() && state->script.front().kind == ScriptStep::Mouse) {
+        state->mouse = state->script.front().mouse;
+        state->script.pop_front();
+        state->emptyPolls = 0;
+    } else if (state->script.empty() || state->script.front().kind != ScriptStep::Idle) {
+        CountEmptyPoll();
+    }
+    return state->mouse;
+}
+
+double ClockSeconds() { return state->clock; }
+void SeedRandom(double seed) { state->random.Seed(seed); }
+double RandomUnit() { return state->fixedRandom >= 0 ? state->fixedRandom : state->random.Next(); }
+
+void TerminalText(const std::string& text, int colour, bool lineEnd) {
+    if (colour != state->terminalColour) {
+        state->terminalColoured += "{" + std::to_string(colour) + "}";
+        state->terminalColour = colour;
+    }
+    std::string line = text + (lineEnd ? "\n" : "");
+    state->terminal += line;
+    state->terminalColoured += line;
+}
+
+void EndProgram(int status) { throw HeadlessExit{status}; }
+std::string CommandLineText() { return state->commandLine; }
+std::string ExecutableDir() { return state->executableDir; }
+char PathSeparator() { return '/'; }
+const char* PlatformName() { return "GNU/Linux"; }

@@ -1,0 +1,82 @@
+// What the program needs of the machine: one window with a frame buffer,
+// keys, mouse, clock, random numbers, terminal and numbered files.
+// Nothing outside platform/ includes a window-system or operating-system header.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// Window and frame buffer. Pixels are 0xAARRGGBB; the alpha byte is not shown.
+bool OpenPixelWindow();                      // false when no display can be opened
+void SetWindowTitle(const std::string& title);
+void SetWindowIcon(const std::vector<uint32_t>& argb64x64);
+void ClosePixelWindow();
+uint32_t* FrameBuffer();                     // pixel (0, 0); rows of 640 pixels
+void LockFrame();                            // nests; the screen is not refreshed while held
+void UnlockFrame();                          // the last unlock marks the frame changed
+bool FrameLocked();
+
+// Drawing on the frame buffer; corners inclusive, clipped to the screen, usable outside a lock.
+void DrawLine(int x1, int y1, int x2, int y2, uint32_t colour);
+void DrawRect(int x1, int y1, int x2, int y2, uint32_t colour);
+void FillRect(int x1, int y1, int x2, int y2, uint32_t colour);
+void PlotPixel(int x, int y, uint32_t colour);
+uint32_t ReadPixel(int x, int y);            // 0 outside the screen
+void DrawBuiltinText(int x, int y, const std::string& text, uint32_t colour);  // transparent
+
+struct ImageBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;            // rows top first
+};
+ImageBuffer CreateImage(int width, int height);
+void CopyScreenToImage(ImageBuffer& image, int x, int y);
+void DrawImage(const ImageBuffer& image, int x, int y);
+void DrawImagePart(const ImageBuffer& image, int x, int y, int srcX, int srcY, int w, int h);
+
+// Keys: one byte, or 0xFF and a scan code; "" when the queue is empty.
+std::string ReadKey();
+std::string WaitKey();
+bool KeyHeld(int scanCode);                  // 29 Ctrl, 42 left Shift
+
+struct MouseState {
+    int x = -1, y = -1, wheel = -1, buttons = -1, clip = -1;  // all -1 outside or unfocused
+};
+MouseState ReadMouse();
+
+// Clock, random numbers, terminal, end of the program.
+double ClockSeconds();
+void SeedRandom(double seed);
+double RandomUnit();                         // [0, 1)
+enum TerminalColour { kGreen = 2, kLightGrey = 7, kBrightGreen = 10, kYellow = 14, kWhite = 15 };
+void TerminalText(const std::string& text, int colour, bool lineEnd);
+[[noreturn]] void EndProgram(int status);
+std::string CommandLineText();               // the arguments joined by single blanks
+std::string ExecutableDir();                 // without a trailing separator
+char PathSeparator();
+const char* PlatformName();                  // "GNU/Linux" or "Windows"
+
+// Numbered files 1-255. Positions are 1-based; 0 means the current position.
+// Calls return an error number, 0 for success.
+enum class FileMode { ReadWrite, ReadOnly, Either, Create, CreateNew };
+constexpr int kInputFile = 1;
+constexpr int kShortOpenFile = 100;
+int FreeFileNumber();                        // lowest free number, 0 when none
+int FileOpen(int number, const std::string& path, FileMode mode);
+int FileClose(int number);
+bool FileIsOpen(int number);
+int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);  // rest zero-filled
+int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
+int FileSetLength(int number, uint64_t length);
+int FileSync(int number);
+uint64_t FileLength(int number);
+uint64_t FilePosition(int number);           // 1-based position of the next byte
+bool FileExists(const std::string& path);
+int FileDelete(const std::string& path);
+int FileRename(const std::string& from, const std::string& to);  // replaces `to` whole
+uint64_t FileLengthOf(const std::string& path);
+std::vector<std::string> FileList(const std::string& dir, const std::string& pattern);  // names only

@@ -1,0 +1,167 @@
+// Numbered files on POSIX: positioned 64-bit reads and writes on descriptors.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_faults.h"
+#include "platform/pixel_window.h"
+
+namespace {
+
+struct OpenFile {
+    int fd = -1;
+    uint64_t position = 0;  // 0-based offset of the next byte
+};
+
+OpenFile files[256];
+int writesBeforeFailure = -1;
+
+bool ValidNumber(int number) { return number >= 1 && number <= 255; }
+
+bool WriteFaultDue() {
+    if (writesBeforeFailure < 0) return false;
+    if (writesBeforeFailure == 0) return true;
+    writesBeforeFailure--;
+    return false;
+}
+
+}  // namespace
+
+void InjectWriteFailure(int writes) { writesBeforeFailure = writes; }
+
+int FreeFileNumber() {
+    for (int n = 2; n <= 255; n++)
+        if (n != kShortOpenFile && files[n].fd < 0) return n;
+    return 0;
+}
+
+int FileOpen(int number, const std::string& path, FileMode mode) {
+    if (!ValidNumber(number)) return EBADF;
+    if (files[number].fd >= 0) FileClose(number);
+    int fd = -1;
+    switch (mode) {
+    case FileMode::ReadWrite: fd = open(path.c_str(), O_RDWR); break;
+    case FileMode::ReadOnly: fd = open(path.c_str(), O_RDONLY); break;
+    case FileMode::Either:
+        fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+        if (fd < 0) fd = open(path.c_str(), O_RDONLY);
+        break;
+    case FileMode::Create: fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666); break;
+    case FileMode::CreateNew: fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666); break;
+    }
+    if (fd < 0) return errno ? errno : EIO;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return EISDIR;
+    }
+    files[number].fd = fd;
+    files[number].position = 0;
+    return 0;
+}
+
+int FileClose(int number) {
+    if (!ValidNumber(number) || files[number].fd < 0) return EBADF;
+    int rc = close(files[number].fd) == 0 ? 0 : errno;
+    files[number].fd = -1;
+    return rc;
+}
+
+bool FileIsOpen(int number) { return ValidNumber(number) && files[number].fd >= 0; }
+
+int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
+    size_t done = 0;
+    int rc = 0;
+    if (!FileIsOpen(number)) {
+        rc = EBADF;
+    } else {
+        OpenFile& f = files[number];
+        if (pos != 0) f.position = pos - 1;
+        while (done < count) {
+            ssize_t n = pread(f.fd, static_cast<char*>(buffer) + done, count - done,
+                              static_cast<off_t>(f.position + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { rc = errno; break; }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        f.position += done;
+    }
+    // Past the end of the file the caller sees zero bytes, never stale contents.
+    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
+    if (got) *got = done;
+    return rc;
+}
+
+int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
+    if (!FileIsOpen(number)) return EBADF;
+    OpenFile& f = files[number];
+    if (pos != 0) f.position = pos - 1;
+    if (WriteFaultDue()) return ENOSPC;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pwrite(f.fd, static_cast<const char*>(buffer) + done, count - done,
+                           static_cast<off_t>(f.position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            f.position += done;
+            return n < 0 ? errno : ENOSPC;
+        }
+        done += static_cast<size_t>(n);
+    }
+    f.position += done;
+    return 0;
+}
+
+int FileSetLength(int number, uint64_t length) {
+    if (!FileIsOpen(number)) return EBADF;
+    if (WriteFaultDue()) return ENOSPC;
+    return ftruncate(files[number].fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+int FileSync(int number) {
+    if (!FileIsOpen(number)) return EBADF;
+    return fsync(files[number].fd) == 0 ? 0 : errno;
+}
+
+uint64_t FileLength(int number) {
+    struct stat st;
+    if (!FileIsOpen(number) || fstat(files[number].fd, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+uint64_t FilePosition(int number) { return FileIsOpen(number) ? files[number].position + 1 : 0; }
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int FileDelete(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int FileRename(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+uint64_t FileLengthOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::vector<std::string> FileList(const std::string& dir, const std::string& pattern) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        if (fnmatch(pattern.c_str(), e->d_name, 0) != 0) continue;
+        if (FileExists(dir + e->d_name)) names.push_back(e->d_name);
+    }
+    closedir(d);
+    return names;
+}

@@ -1,0 +1,31 @@
+// The bevelled grey look shared by every dialog and tool page.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/pixel_window.h"
+
+constexpr uint8_t kButtonDisabled = 99;
+constexpr int kMaxButtons = 5;
+
+struct DialogButton {
+    std::string caption;
+    uint8_t disabled = 0;   // 99 disabled
+    uint8_t drawState = 0;  // 0 not drawn, 1 drawn, 2 drawn with the hover outline
+    uint16_t id = 0;
+    uint16_t x = 0, y = 0;
+};
+
+extern DialogButton buttonTable[kMaxButtons];  // button n is buttonTable[n - 1]
+extern uint8_t buttonCount;
+extern ImageBuffer iconSheet;
+
+void DrawDialogFrame(uint16_t width, uint16_t height);
+uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id);
+uint16_t PollButtons();
+void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells);
+void DrawToolHeader(const std::string& title);
+void LoadIconSheet();
+void ReleaseIconSheet();
+void DrawIcon(int icon, int x, int y);
+void DrawStatusIcons();

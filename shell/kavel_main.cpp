@@ -1,0 +1,57 @@
+// The program's course: start-up, the view loop, and the exit sequence.
+#include <cmath>
+
+#include "platform/pixel_window.h"
+#include "platform/program_entry.h"
+#include "shell/edit_state.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/terminal_messages.h"
+#include "shell/text_drawing.h"
+#include "shell/window_icon.h"
+#include "views/placeholder_view.h"
+
+namespace {
+
+void RunViews() {
+    while (editState.viewMode >= 1 && editState.viewMode <= 3) {
+        RunPlaceholderView();
+        editState.prevViewMode = editState.viewMode;
+    }
+}
+
+void ExitSequence() {
+    std::string copyBuffer = programDir + CopyBufferName();
+    if (FileExists(copyBuffer)) FileDelete(copyBuffer);
+    if (editState.backupPending) FileDelete(programDir + editState.backupName.Get());
+    SaveSettings();
+    FileClose(inputFile);
+    ReleaseFonts();
+    ClosePixelWindow();
+}
+
+}  // namespace
+
+int KavelMain() {
+    editState = EditState{};
+    PrintBanner();
+    if (IsUsageRequest(CommandLineText())) {
+        PrintUsage();
+        return 0;
+    }
+    SeedRandom(ClockSeconds());
+    copyBufferId = static_cast<uint16_t>(std::floor(65536.0 * RandomUnit()));
+    SetProgramDir();
+    OpenInputFile();
+    SetDefaultSettings();
+    LoadSettings();
+    LoadFonts();
+    if (!OpenPixelWindow()) StartupFailure({"Error: could not open the window (no display?)"});
+    SetWindowTitle("Kavel File Analyser 0.4 - [" + TrimBlanks(editState.fileName.Get()) + "] :)");
+    SetWindowIcon(WindowIconPixels());
+    FillRect(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0xFF000000);
+    editState.viewMode = settings.defaultEditor;
+    RunViews();
+    ExitSequence();
+    return 0;
+}

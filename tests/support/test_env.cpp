@@ -1,0 +1,57 @@
+#include "tests/support/test_env.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/headless/headless.h"
+#include "platform/pixel_window.h"
+#include "platform/program_entry.h"
+#include "tests/support/screen_reader.h"
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void ProgramDirTest::SetUp() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("kavel-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"system.2bf", "cp437.2bf", "cp437.cs"})
+        std::filesystem::copy_file(std::filesystem::path(KAVEL_DATA_DIR) / name, dir / name);
+    uiFont = LoadFontFile((dir / "system.2bf").string());
+    HeadlessReset();
+    HeadlessSetExecutableDir(dir.string());
+}
+
+void ProgramDirTest::TearDown() {
+    for (int n = 1; n <= 255; n++)
+        if (FileIsOpen(n)) FileClose(n);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+int ProgramDirTest::RunProgram(const std::string& commandLine) {
+    HeadlessSetCommandLine(commandLine);
+    try {
+        return KavelMain();
+    } catch (const HeadlessExit& e) {
+        return e.status;
+    } catch (const HeadlessScriptEnd&) {
+        return -2;
+    }
+}
+
+std::string ProgramDirTest::ScreenText(int x, int y, int count, uint32_t fg, uint32_t bg) const {
+    return ReadCells(FrameBuffer(), kScreenWidth, x, y, count, fg, bg, uiFont);
+}

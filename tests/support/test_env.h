@@ -1,0 +1,27 @@
+// A temporary program directory with the data files, and the headless backend reset.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
+class ProgramDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the whole program on the headless backend; the exit status, or -2 when the script ran out.
+    int RunProgram(const std::string& commandLine);
+    // Text of `count` UI-font cells from (x, y) of the headless frame buffer.
+    std::string ScreenText(int x, int y, int count, uint32_t fg, uint32_t bg) const;
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;  // the program directory, with the data files
+    std::vector<uint8_t> uiFont;
+};

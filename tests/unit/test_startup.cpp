@@ -1,0 +1,162 @@
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/headless/headless.h"
+#include "shell/edit_state.h"
+#include "shell/settings.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class StartupTest : public ProgramDirTest {};
+
+bool OpensForWriting(const std::string& path) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    return f.is_open();
+}
+
+TEST_F(StartupTest, UsageComesAfterTheBannerAndEndsWithStatusZero) {
+    for (const char* line : {"", "   ", "/?", "-?", "--help", "--HELP", "  --Help  "}) {
+        HeadlessReset();
+        HeadlessSetExecutableDir(dir.string());
+        EXPECT_EQ(RunProgram(line), 0) << line;
+        std::string out = HeadlessTerminal();
+        size_t banner = out.find("Kavel File Analyser 0.4");
+        size_t usage = out.find("Usage:\nkavel [new] filename\n\nUse the new option to create a new file\n");
+        EXPECT_NE(banner, std::string::npos) << line;
+        EXPECT_NE(usage, std::string::npos) << line;
+        EXPECT_LT(banner, usage) << line;
+        EXPECT_FALSE(HeadlessWindowOpen());
+    }
+    EXPECT_NE(HeadlessTerminalColoured().find("{15}kavel [new] {14}filename"), std::string::npos);
+}
+
+TEST_F(StartupTest, MissingFileEndsWithStatusOne) {
+    EXPECT_EQ(RunProgram(Path("missing.bin")), 1);
+    EXPECT_NE(HeadlessTerminal().find("\nFile not found or wrong file name\n\n"), std::string::npos);
+    EXPECT_FALSE(HeadlessWindowOpen());
+    EXPECT_EQ(RunProgram(dir.string()), 1) << "a directory is not a file";
+}
+
+TEST_F(StartupTest, FileOpensWithItsFlagsAndTitle) {
+    WriteText(Path("data.bin"), "Hello Kavel");
+    HeadlessKeys("\x1b");
+    EXPECT_EQ(RunProgram("  " + Path("data.bin") + "  "), 0);
+    EXPECT_EQ(HeadlessTitle(), "Kavel File Analyser 0.4 - [data.bin] :)");
+    EXPECT_EQ(editState.fileName.Get(), "data.bin");
+    EXPECT_EQ(editState.fileDir.Get(), dir.string() + "/");
+    EXPECT_EQ(inputPath, Path("data.bin"));
+    EXPECT_EQ(editState.fileSize, 11u);
+    EXPECT_EQ(editState.editableEnd, 11u);
+    EXPECT_EQ(editState.cursorPos, 1u);
+    EXPECT_EQ(editState.pageTop, 1u);
+    EXPECT_EQ(editState.fileWritable, 255);
+    EXPECT_EQ(editState.writeEnabled, 0);
+    EXPECT_EQ(editState.growAllowed, 0);
+    EXPECT_EQ(editState.viewMode, 0);
+    EXPECT_EQ(ScreenText(0, 16, 11, 0xFF00C8C8, 0xFF000064), "Hello Kavel");
+}
+
+TEST_F(StartupTest, EmptyFileHasEditableEndOne) {
+    WriteText(Path("empty.bin"), "");
+    HeadlessKeys("\xff" "k");
+    EXPECT_EQ(RunProgram(Path("empty.bin")), 0);
+    EXPECT_EQ(editState.fileSize, 0u);
+    EXPECT_EQ(editState.editableEnd, 1u);
+}
+
+TEST_F(StartupTest, NewEmptiesTheFileAndSwitchesWritingAndGrowthOn) {
+    WriteText(Path("old.bin"), "old contents");
+    for (const std::string prefix : {"new ", "NEW   ", "New "}) {
+        WriteText(Path("old.bin"), "old contents");
+        HeadlessReset();
+        HeadlessSetExecutableDir(dir.string());
+        HeadlessKeys("\x1b");
+        EXPECT_EQ(RunProgram(prefix + Path("old.bin")), 0) << prefix;
+        EXPECT_TRUE(ReadBytes(Path("old.bin")).empty()) << prefix;
+        EXPECT_EQ(editState.writeEnabled, 255);
+        EXPECT_EQ(editState.growAllowed, 255);
+        EXPECT_EQ(editState.editableEnd, 4000000000u);
+        EXPECT_EQ(editState.fileName.Get(), "old.bin");
+    }
+}
+
+TEST_F(StartupTest, BareWordNewIsAFileName) {
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    WriteText(dir / "new", "N");
+    HeadlessKeys("\x1b");
+    EXPECT_EQ(RunProgram("new"), 0);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(editState.fileName.Get(), "new");
+    EXPECT_EQ(editState.fileSize, 1u);
+    EXPECT_EQ(editState.growAllowed, 0);
+}
+
+TEST_F(StartupTest, NewInAMissingDirectoryCannotBeCreated) {
+    std::string path = Path("no/such/dir/x.bin");
+    EXPECT_EQ(RunProgram("new " + path), 1);
+    EXPECT_NE(HeadlessTerminal().find("\nError: File could not be created ('" + path + "')\n\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, ReadOnlyFileIsReportedAndTheRunGoesOn) {
+    WriteText(Path("ro.bin"), "abc");
+    std::filesystem::permissions(Path("ro.bin"), std::filesystem::perms::owner_read);
+    if (OpensForWriting(Path("ro.bin"))) std::system(("chattr +i '" + Path("ro.bin") + "' 2>/dev/null").c_str());
+    if (OpensForWriting(Path("ro.bin"))) GTEST_SKIP() << "cannot make a file read-only for this user";
+    HeadlessKeys("\x1b");
+    int status = RunProgram(Path("ro.bin"));
+    std::system(("chattr -i '" + Path("ro.bin") + "' 2>/dev/null").c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(HeadlessTerminal().find("\nFile 'ro.bin' open for read only!\n"), std::string::npos);
+    EXPECT_EQ(editState.fileWritable, 0);
+    EXPECT_EQ(editState.writeEnabled, 0);
+    EXPECT_TRUE(HeadlessTitle().find("[ro.bin]") != std::string::npos);
+}
+
+TEST_F(StartupTest, LongPathsAreKeptWholeForReopening) {
+    std::string deep = dir.string();
+    for (int i = 0; i < 12; i++) deep += "/directory-with-a-long-name-" + std::to_string(i);
+    std::filesystem::create_directories(deep);
+    std::string path = deep + "/" + std::string(150, 'f');
+    WriteText(path, "xyz");
+    HeadlessKeys("\x1b");
+    EXPECT_EQ(RunProgram(path), 0);
+    EXPECT_EQ(inputPath, path);
+    EXPECT_EQ(editState.fileName.Get(), std::string(128, 'f'));
+    EXPECT_EQ(editState.fileDir.Get().size(), 256u);
+}
+
+TEST_F(StartupTest, MissingFontFilesEndTheProgram) {
+    WriteText(Path("data.bin"), "x");
+    std::filesystem::remove(dir / "cp437.2bf");
+    EXPECT_EQ(RunProgram(Path("data.bin")), 1);
+    EXPECT_NE(HeadlessTerminal().find("\nFile not found: cp437.2bf\n\n"), std::string::npos);
+
+    std::filesystem::copy_file(dir / "system.2bf", dir / "cp437.2bf");
+    std::filesystem::resize_file(dir / "cp437.cs", 16000);  // a short set counts as missing
+    HeadlessReset();
+    HeadlessSetExecutableDir(dir.string());
+    EXPECT_EQ(RunProgram(Path("data.bin")), 1);
+    EXPECT_NE(HeadlessTerminal().find("\nError: could not load editor character set.\n"
+                                      "Try deleting the kavel.cfg file. If it still doesn't work, you\n"
+                                      "may need to reinstall!\n\n"),
+              std::string::npos);
+    EXPECT_FALSE(HeadlessWindowOpen());
+}
+
+TEST_F(StartupTest, ExitDeletesTheCopyBufferAndWritesTheSettings) {
+    WriteText(Path("data.bin"), "x");
+    HeadlessSetRandom(0.5);  // copyBufferId 0x8000
+    WriteText(Path("b8000.tmp"), "buffer");
+    WriteText(Path("shared.tmp"), "exchange");
+    HeadlessKeys("\x1b");
+    EXPECT_EQ(RunProgram(Path("data.bin")), 0);
+    EXPECT_EQ(copyBufferId, 0x8000);
+    EXPECT_FALSE(std::filesystem::exists(dir / "b8000.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shared.tmp"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "kavel.cfg"), 334u);
+    EXPECT_FALSE(HeadlessWindowOpen());
+}
+
+}  // namespace
