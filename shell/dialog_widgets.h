@@ -7,6 +7,8 @@
 
 constexpr uint8_t kButtonDisabled = 99;
 constexpr int kMaxButtons = 5;
+constexpr int kIconSize = 18;   // icon k is the square at (0, 18k) of the sheet
+constexpr int kIconCount = 16;
 
 struct DialogButton {
     std::string caption;
@@ -21,11 +23,12 @@ extern uint8_t buttonCount;
 extern ImageBuffer iconSheet;
 
 void DrawDialogFrame(uint16_t width, uint16_t height);
-uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id);
+uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id);  // slot 1-5, 0 when full
 uint16_t PollButtons();
 void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells);
 void DrawToolHeader(const std::string& title);
 void LoadIconSheet();
 void ReleaseIconSheet();
-void DrawIcon(int icon, int x, int y);
+bool IconSheetLoaded();                 // false when icons.tga was missing or refused
+void DrawIcon(int icon, int x, int y);  // without a sheet: a bevelled frame, filled for the "on" icons
 void DrawStatusIcons();

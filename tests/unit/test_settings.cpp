@@ -94,7 +94,7 @@ TEST_F(SettingsTest, LoadTakesWhatTheFileHoldsInTwoStages) {
     Load(good);
     const ColourRepresentation preset2 = {0, 4, 5, 10, 11, 15, -1};
     EXPECT_EQ(std::memcmp(&mapRepresentation, &preset2, 7), 0);
-    EXPECT_EQ(settings.mapRepresentations[1].redHi, 9);
+    EXPECT_EQ(settings.mapRepresentations[1].redLo, 9);
 }
 
 TEST_F(SettingsTest, HostileValuesFallBackToTheirDefaults) {

@@ -1,0 +1,138 @@
+#include "shell/dialog_widgets.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "shell/text_drawing.h"
+
+DialogButton buttonTable[kMaxButtons];
+uint8_t buttonCount = 0;
+
+namespace {
+
+constexpr uint32_t kFace = 0xFF404040;
+constexpr uint32_t kLight = 0xFF808080;
+constexpr uint32_t kDark = 0xFF202020;
+constexpr uint32_t kOutline = 0xFFC8C8C8;
+constexpr uint32_t kHover = 0xFFFF6400;
+constexpr uint32_t kBlack = 0xFF000000;
+
+// Buttons are drawn in the UI font whatever the caller uses; its font and colours come back afterwards.
+class UiTextScope {
+public:
+    UiTextScope() : font_(currentFont) {
+        std::copy(std::begin(textPalette), std::end(textPalette), palette_);
+        currentFont = UiFont();
+    }
+    ~UiTextScope() {
+        currentFont = font_;
+        std::copy(std::begin(palette_), std::end(palette_), textPalette);
+    }
+
+private:
+    const uint8_t* font_;
+    uint32_t palette_[4];
+};
+
+int ButtonRight(const DialogButton& b) { return b.x + 8 * static_cast<int>(b.caption.size()) + 16; }
+
+bool PointerInside(const DialogButton& b, const MouseState& m) {
+    return m.x >= b.x && m.x <= ButtonRight(b) && m.y >= b.y && m.y <= b.y + 32;
+}
+
+void DrawButton(const DialogButton& b) {
+    bool disabled = b.disabled == kButtonDisabled;
+    int r = ButtonRight(b);
+    DrawRect(b.x, b.y, r, b.y + 32, disabled ? kBlack : kOutline);
+    FillRect(b.x + 2, b.y + 2, r - 2, b.y + 30, kLight);
+    UiTextScope scope;
+    SetTextColours(disabled ? kFace : kBlack, kLight);
+    DrawText(static_cast<uint16_t>(b.x + 8), static_cast<uint16_t>(b.y + 8), b.caption);
+}
+
+}  // namespace
+
+void DrawDialogFrame(uint16_t width, uint16_t height) {
+    int l = (640 - width) / 2, r = (640 + width) / 2;
+    int t = 144 - height / 2, b = 144 + height / 2;
+    FillRect(l, t, r, b, kFace);
+    DrawLine(l + 1, t, r, t, kLight);
+    DrawLine(r, t, r, b - 1, kLight);
+    DrawLine(l + 2, t + 1, r - 1, t + 1, kLight);
+    DrawLine(r - 1, t + 1, r - 1, b - 2, kLight);
+    DrawLine(l, t + 1, l, b, kDark);
+    DrawLine(l, b, r - 1, b, kDark);
+    DrawLine(l + 1, t + 2, l + 1, b - 1, kDark);
+    DrawLine(l + 1, b - 1, r - 2, b - 1, kDark);
+}
+
+uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id) {
+    // A sixth button would land outside the table; it is dropped instead.
+    if (buttonCount >= kMaxButtons) return 0;
+    DialogButton& b = buttonTable[buttonCount++];
+    b.caption = caption;
+    b.x = x;
+    b.y = y;
+    b.id = id;
+    b.disabled = 0;
+    b.drawState = 0;
+    return buttonCount;
+}
+
+uint16_t PollButtons() {
+    MouseState m = ReadMouse();
+    int count = std::min<int>(buttonCount, kMaxButtons);
+    for (int i = 0; i < count; i++) {
+        DialogButton& b = buttonTable[i];
+        bool inside = PointerInside(b, m);
+        // Every redraw is made under the lock: an idle dialog never unlocks otherwise,
+        // so an unlocked outline change could wait forever to reach the screen.
+        if (b.drawState == 0) {
+            LockFrame();
+            DrawButton(b);
+            UnlockFrame();
+            b.drawState = 1;
+        } else if (b.drawState == 1) {
+            if (inside && b.disabled != kButtonDisabled) {
+                LockFrame();
+                DrawRect(b.x, b.y, ButtonRight(b), b.y + 32, kHover);
+                UnlockFrame();
+                b.drawState = 2;
+            }
+        } else if (b.drawState == 2 && !inside) {
+            LockFrame();
+            DrawRect(b.x, b.y, ButtonRight(b), b.y + 32, kOutline);
+            UnlockFrame();
+            b.drawState = 1;
+        }
+    }
+    if (m.buttons != 1) return 0;
+    for (int i = 0; i < count; i++) {
+        const DialogButton& b = buttonTable[i];
+        if (b.disabled != kButtonDisabled && PointerInside(b, m)) return b.id;
+    }
+    return 0;
+}
+
+void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells) {
+    int w = 8 * cells;
+    if (w > 0) FillRect(x, y, x + w - 1, y + 15, kDark);
+    DrawLine(x - 1, y, x - 1, y + 16, kLight);
+    DrawLine(x - 1, y + 16, x - 1 + w, y + 16, kLight);
+    DrawLine(x, y - 1, x + w, y - 1, 0xFF181818);
+    DrawLine(x + w, y - 1, x + w, y + 15, 0xFF181818);
+}
+
+void DrawToolHeader(const std::string& title) {
+    LockFrame();
+    FillRect(0, 16, 639, 273, kFace);
+    DrawLine(16, 272, 623, 272, kDark);
+    DrawLine(16, 273, 623, 273, kLight);
+    for (int y = 24; y <= 38; y += 2) DrawLine(16, y, 623, y, 0xFF646464);
+    // Tool pages write in the UI font and these colours after the header, so both stay set.
+    currentFont = UiFont();
+    SetTextColours(kOutline, kFace);
+    int x = 304 - 4 * static_cast<int>(title.size());
+    DrawText(static_cast<uint16_t>(std::max(x, 0)), 24, "  " + title + "  ");
+    UnlockFrame();
+}
