@@ -3,7 +3,10 @@
 
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
+#include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/main_screen.h"
+#include "shell/menu_table.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/terminal_messages.h"
@@ -26,6 +29,7 @@ void ExitSequence() {
     if (editState.backupPending) FileDelete(programDir + editState.backupName.Get());
     SaveSettings();
     FileClose(inputFile);
+    ReleaseIconSheet();
     ReleaseFonts();
     ClosePixelWindow();
 }
@@ -34,6 +38,7 @@ void ExitSequence() {
 
 int KavelMain() {
     editState = EditState{};
+    FillMenuTable();
     PrintBanner();
     if (IsUsageRequest(CommandLineText())) {
         PrintUsage();
@@ -49,7 +54,8 @@ int KavelMain() {
     if (!OpenPixelWindow()) StartupFailure({"Error: could not open the window (no display?)"});
     SetWindowTitle("Kavel File Analyser 0.4 - [" + TrimBlanks(editState.fileName.Get()) + "] :)");
     SetWindowIcon(WindowIconPixels());
-    FillRect(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0xFF000000);
+    LoadIconSheet();
+    DrawMainScreen();
     editState.viewMode = settings.defaultEditor;
     RunViews();
     ExitSequence();
