@@ -14,12 +14,12 @@
 
 namespace {
 
-struct OpenFile {
+struct FileSlot {
     int fd = -1;
     uint64_t position = 0;  // 0-based offset of the next byte
 };
 
-OpenFile files[256];
+FileSlot files[256];
 int writesBeforeFailure = -1;
 
 bool ValidNumber(int number) { return number >= 1 && number <= 255; }
@@ -81,7 +81,7 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) 
     if (!FileIsOpen(number)) {
         rc = EBADF;
     } else {
-        OpenFile& f = files[number];
+        FileSlot& f = files[number];
         if (pos != 0) f.position = pos - 1;
         while (done < count) {
             ssize_t n = pread(f.fd, static_cast<char*>(buffer) + done, count - done,
@@ -101,7 +101,7 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) 
 
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
     if (!FileIsOpen(number)) return EBADF;
-    OpenFile& f = files[number];
+    FileSlot& f = files[number];
     if (pos != 0) f.position = pos - 1;
     if (WriteFaultDue()) return ENOSPC;
     size_t done = 0;

@@ -1,0 +1,188 @@
+// Numbered files on Windows through the 64-bit Win32 file calls.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/file_faults.h"
+#include "platform/pixel_window.h"
+
+namespace {
+
+struct FileSlot {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    uint64_t position = 0;  // 0-based offset of the next byte
+};
+
+FileSlot files[256];
+int writesBeforeFailure = -1;
+
+bool ValidNumber(int number) { return number >= 1 && number <= 255; }
+
+// File names may be given with "/"; Windows wants "\".
+std::string NativePath(const std::string& path) {
+    std::string p = path;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+bool WriteFaultDue() {
+    if (writesBeforeFailure < 0) return false;
+    if (writesBeforeFailure == 0) return true;
+    writesBeforeFailure--;
+    return false;
+}
+
+int LastError() {
+    DWORD e = GetLastError();
+    return e ? static_cast<int>(e) : ERROR_GEN_FAILURE;
+}
+
+HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition) {
+    return CreateFileA(NativePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+}  // namespace
+
+void InjectWriteFailure(int writes) { writesBeforeFailure = writes; }
+
+int FreeFileNumber() {
+    for (int n = 2; n <= 255; n++)
+        if (n != kShortOpenFile && files[n].handle == INVALID_HANDLE_VALUE) return n;
+    return 0;
+}
+
+int FileOpen(int number, const std::string& path, FileMode mode) {
+    if (!ValidNumber(number)) return ERROR_INVALID_HANDLE;
+    if (files[number].handle != INVALID_HANDLE_VALUE) FileClose(number);
+    const DWORD rw = GENERIC_READ | GENERIC_WRITE;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    switch (mode) {
+    case FileMode::ReadWrite: h = OpenHandle(path, rw, OPEN_EXISTING); break;
+    case FileMode::ReadOnly: h = OpenHandle(path, GENERIC_READ, OPEN_EXISTING); break;
+    case FileMode::Either:
+        h = OpenHandle(path, rw, OPEN_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE) h = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+        break;
+    case FileMode::Create: h = OpenHandle(path, rw, CREATE_ALWAYS); break;
+    case FileMode::CreateNew: h = OpenHandle(path, rw, CREATE_NEW); break;
+    }
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    files[number].handle = h;
+    files[number].position = 0;
+    return 0;
+}
+
+int FileClose(int number) {
+    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
+    int rc = CloseHandle(files[number].handle) ? 0 : LastError();
+    files[number].handle = INVALID_HANDLE_VALUE;
+    return rc;
+}
+
+bool FileIsOpen(int number) { return ValidNumber(number) && files[number].handle != INVALID_HANDLE_VALUE; }
+
+int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
+    size_t done = 0;
+    int rc = 0;
+    if (!FileIsOpen(number)) {
+        rc = ERROR_INVALID_HANDLE;
+    } else {
+        FileSlot& f = files[number];
+        if (pos != 0) f.position = pos - 1;
+        while (done < count) {
+            DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
+            OVERLAPPED o = At(f.position + done);
+            if (!ReadFile(f.handle, static_cast<char*>(buffer) + done, want, &n, &o)) {
+                if (GetLastError() != ERROR_HANDLE_EOF) rc = LastError();
+                break;
+            }
+            if (n == 0) break;
+            done += n;
+        }
+        f.position += done;
+    }
+    // Past the end of the file the caller sees zero bytes, never stale contents.
+    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
+    if (got) *got = done;
+    return rc;
+}
+
+int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
+    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
+    FileSlot& f = files[number];
+    if (pos != 0) f.position = pos - 1;
+    if (WriteFaultDue()) return ERROR_DISK_FULL;
+    size_t done = 0;
+    while (done < count) {
+        DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
+        OVERLAPPED o = At(f.position + done);
+        if (!WriteFile(f.handle, static_cast<const char*>(buffer) + done, want, &n, &o) || n == 0) {
+            f.position += done;
+            return LastError();
+        }
+        done += n;
+    }
+    f.position += done;
+    return 0;
+}
+
+int FileSetLength(int number, uint64_t length) {
+    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
+    if (WriteFaultDue()) return ERROR_DISK_FULL;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFilePointerEx(files[number].handle, at, nullptr, FILE_BEGIN)) return LastError();
+    return SetEndOfFile(files[number].handle) ? 0 : LastError();
+}
+
+int FileSync(int number) {
+    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
+    return FlushFileBuffers(files[number].handle) ? 0 : LastError();
+}
+
+uint64_t FileLength(int number) {
+    LARGE_INTEGER size;
+    if (!FileIsOpen(number) || !GetFileSizeEx(files[number].handle, &size)) return 0;
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+uint64_t FilePosition(int number) { return FileIsOpen(number) ? files[number].position + 1 : 0; }
+
+bool FileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(NativePath(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int FileDelete(const std::string& path) { return DeleteFileA(NativePath(path).c_str()) ? 0 : LastError(); }
+
+int FileRename(const std::string& from, const std::string& to) {
+    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastError();
+}
+
+uint64_t FileLengthOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(NativePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::vector<std::string> FileList(const std::string& dir, const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(NativePath(dir + pattern).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}

@@ -1,0 +1,333 @@
+// The window on Windows: a thread of its own runs the window's messages and copies
+// the changed rows of the frame buffer to the screen every 30 ms.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/pixel_window.h"
+
+namespace {
+
+constexpr UINT kQuitMessage = WM_APP + 1;
+constexpr int kQueueLimit = 16;
+
+struct WindowState {
+    uint32_t frame[kScreenWidth * kScreenHeight] = {};
+    uint32_t shown[kScreenWidth * kScreenHeight] = {};
+    std::mutex frameMutex;  // held from the first LockFrame to the last UnlockFrame
+    int lockDepth = 0;
+    bool dirty = true;
+
+    std::mutex inputMutex;
+    std::condition_variable inputChanged;
+    std::deque<std::string> keys;
+    bool ctrlHeld = false, leftShiftHeld = false;
+    bool focused = false, inside = false, tracking = false;
+    int mouseX = 0, mouseY = 0, buttons = 0, wheel = 0, wheelRest = 0;
+
+    HWND window = nullptr;
+    HICON icon = nullptr;
+    std::thread thread;
+    bool ready = false, failed = false;
+};
+
+WindowState* state = new WindowState;
+
+BITMAPINFO RowsInfo(int rows) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kScreenWidth;
+    info.bmiHeader.biHeight = -rows;  // top-down rows, the frame buffer's own layout
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;  // the alpha byte is not shown
+    return info;
+}
+
+void ShowRows(HDC dc, int first, int count) {
+    BITMAPINFO info = RowsInfo(count);
+    SetDIBitsToDevice(dc, 0, first, kScreenWidth, count, 0, 0, 0, count,
+                      state->shown + first * kScreenWidth, &info, DIB_RGB_COLORS);
+}
+
+void Refresh() {
+    if (!state->dirty || !state->frameMutex.try_lock()) return;
+    state->dirty = false;
+    bool changed[kScreenHeight];
+    for (int y = 0; y < kScreenHeight; y++) {
+        const size_t at = static_cast<size_t>(y) * kScreenWidth;
+        changed[y] = std::memcmp(state->frame + at, state->shown + at, kScreenWidth * 4) != 0;
+        if (changed[y]) std::memcpy(state->shown + at, state->frame + at, kScreenWidth * 4);
+    }
+    state->frameMutex.unlock();
+    HDC dc = GetDC(state->window);
+    for (int y = 0; y < kScreenHeight;) {
+        if (!changed[y]) { y++; continue; }
+        int first = y;
+        while (y < kScreenHeight && changed[y]) y++;
+        ShowRows(dc, first, y - first);
+    }
+    ReleaseDC(state->window, dc);
+}
+
+void PushKey(const std::string& code) {
+    {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        if (state->keys.size() >= kQueueLimit) state->keys.pop_front();
+        state->keys.push_back(code);
+    }
+    state->inputChanged.notify_all();
+}
+
+bool ScanKey(WPARAM vk, std::string& code) {
+    int scan = 0;
+    if (vk >= VK_F1 && vk <= VK_F10) scan = 59 + static_cast<int>(vk - VK_F1);
+    switch (vk) {
+    case VK_HOME: scan = 71; break;
+    case VK_UP: scan = 72; break;
+    case VK_PRIOR: scan = 73; break;
+    case VK_LEFT: scan = 75; break;
+    case VK_RIGHT: scan = 77; break;
+    case VK_END: scan = 79; break;
+    case VK_DOWN: scan = 80; break;
+    case VK_NEXT: scan = 81; break;
+    case VK_INSERT: scan = 82; break;
+    case VK_DELETE: scan = 83; break;
+    }
+    if (!scan) return false;
+    code = std::string("\xff") + static_cast<char>(scan);
+    return true;
+}
+
+void MouseMessage(LPARAM lp, WPARAM wp) {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    state->mouseX = static_cast<short>(LOWORD(lp));
+    state->mouseY = static_cast<short>(HIWORD(lp));
+    state->inside = state->mouseX >= 0 && state->mouseY >= 0 && state->mouseX < kScreenWidth &&
+                    state->mouseY < kScreenHeight;
+    state->buttons = ((wp & MK_LBUTTON) ? 1 : 0) | ((wp & MK_RBUTTON) ? 2 : 0) | ((wp & MK_MBUTTON) ? 4 : 0);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    std::string code;
+    switch (msg) {
+    case WM_TIMER: Refresh(); return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        ShowRows(dc, 0, kScreenHeight);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_CLOSE: PushKey("\xff" "k"); return 0;
+    case WM_SETFOCUS: {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->focused = true;
+        return 0;
+    }
+    case WM_KILLFOCUS: {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->focused = false;
+        state->ctrlHeld = state->leftShiftHeld = false;
+        state->buttons = 0;
+        return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:  // F10 arrives as a system key
+        if (wp == VK_CONTROL) {
+            std::lock_guard<std::mutex> g(state->inputMutex);
+            state->ctrlHeld = true;
+        } else if (wp == VK_SHIFT && ((lp >> 16) & 0xFF) == 0x2A) {
+            std::lock_guard<std::mutex> g(state->inputMutex);
+            state->leftShiftHeld = true;
+        } else if (ScanKey(wp, code)) {
+            PushKey(code);
+            return 0;
+        }
+        if (msg == WM_SYSKEYDOWN && wp != VK_F4) return 0;
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        if (wp == VK_CONTROL) state->ctrlHeld = false;
+        if (wp == VK_SHIFT && ((lp >> 16) & 0xFF) == 0x2A) state->leftShiftHeld = false;
+        if (msg == WM_SYSKEYUP) return 0;
+        break;
+    }
+    case WM_CHAR:
+        if (wp >= 1 && wp <= 255) PushKey(std::string(1, static_cast<char>(wp)));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (!state->tracking) {
+            TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd, 0};
+            state->tracking = TrackMouseEvent(&t);
+        }
+        MouseMessage(lp, wp);
+        return 0;
+    case WM_MOUSELEAVE: {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->tracking = false;
+        state->inside = false;
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SetCapture(hwnd);
+        MouseMessage(lp, wp);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        MouseMessage(lp, wp);
+        if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) ReleaseCapture();
+        return 0;
+    case WM_MOUSEWHEEL: {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->wheelRest += GET_WHEEL_DELTA_WPARAM(wp);
+        state->wheel += state->wheelRest / WHEEL_DELTA;
+        state->wheelRest %= WHEEL_DELTA;
+        return 0;
+    }
+    case kQuitMessage:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void WindowThread() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "KavelWindow";
+    RegisterClassA(&wc);
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT r{0, 0, kScreenWidth, kScreenHeight};
+    AdjustWindowRect(&r, style, FALSE);
+    HWND hwnd = CreateWindowA("KavelWindow", "", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                              r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+    {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->window = hwnd;
+        state->ready = true;
+        state->failed = hwnd == nullptr;
+    }
+    state->inputChanged.notify_all();
+    if (!hwnd) return;
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    SetTimer(hwnd, 1, 30, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace
+
+bool OpenPixelWindow() {
+    state->thread = std::thread(WindowThread);
+    std::unique_lock<std::mutex> g(state->inputMutex);
+    state->inputChanged.wait(g, [] { return state->ready; });
+    if (state->failed) {
+        g.unlock();
+        state->thread.join();
+        return false;
+    }
+    return true;
+}
+
+void SetWindowTitle(const std::string& title) { SetWindowTextA(state->window, title.c_str()); }
+
+void SetWindowIcon(const std::vector<uint32_t>& argb64x64) {
+    if (argb64x64.size() != 64 * 64 || !state->window) return;
+    BITMAPV5HEADER h{};
+    h.bV5Size = sizeof h;
+    h.bV5Width = 64;
+    h.bV5Height = -64;
+    h.bV5Planes = 1;
+    h.bV5BitCount = 32;
+    h.bV5Compression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, dc);
+    if (!colour) return;
+    for (size_t i = 0; i < argb64x64.size(); i++) static_cast<uint32_t*>(bits)[i] = argb64x64[i] | 0xFF000000;
+    HBITMAP mask = CreateBitmap(64, 64, 1, 1, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    if (!icon) return;
+    SendMessageA(state->window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(state->window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    if (state->icon) DestroyIcon(state->icon);
+    state->icon = icon;
+}
+
+void ClosePixelWindow() {
+    if (!state->thread.joinable()) return;
+    PostMessageA(state->window, kQuitMessage, 0, 0);
+    state->thread.join();
+    if (state->icon) DestroyIcon(state->icon);
+    state->icon = nullptr;
+    state->window = nullptr;
+}
+
+uint32_t* FrameBuffer() { return state->frame; }
+
+void LockFrame() {
+    if (state->lockDepth++ == 0) state->frameMutex.lock();
+}
+
+void UnlockFrame() {
+    if (state->lockDepth == 0) return;
+    if (--state->lockDepth == 0) {
+        state->dirty = true;
+        state->frameMutex.unlock();
+    }
+}
+
+bool FrameLocked() { return state->lockDepth > 0; }
+
+std::string ReadKey() {
+    std::unique_lock<std::mutex> g(state->inputMutex);
+    // An idle polling loop waits here up to a millisecond instead of spinning a core.
+    if (state->keys.empty()) state->inputChanged.wait_for(g, std::chrono::milliseconds(1));
+    if (state->keys.empty()) return "";
+    std::string key = state->keys.front();
+    state->keys.pop_front();
+    return key;
+}
+
+std::string WaitKey() {
+    std::unique_lock<std::mutex> g(state->inputMutex);
+    state->inputChanged.wait(g, [] { return !state->keys.empty(); });
+    std::string key = state->keys.front();
+    state->keys.pop_front();
+    return key;
+}
+
+bool KeyHeld(int scanCode) {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    if (scanCode == 29) return state->ctrlHeld;
+    if (scanCode == 42) return state->leftShiftHeld;
+    return false;
+}
+
+MouseState ReadMouse() {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    if (!state->focused || !state->inside) return MouseState{};
+    return MouseState{state->mouseX, state->mouseY, state->wheel, state->buttons, 0};
+}
