@@ -19,7 +19,7 @@ cmake -S . -B "$B-win32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOL
 ninja -C "$B-win32" kavel kavel_tests
 
 echo "== Tests: x86-64 (unit, screens, real program under Xvfb)"
-KAVEL_WIN32_BINARY="$PWD/$B-win32/kavel/kavel.exe" ctest --test-dir "$B" --output-on-failure -j "$JOBS" --timeout 300
+KAVEL_I386_BINARY="$PWD/$B-i386/kavel/kavel" KAVEL_WIN32_BINARY="$PWD/$B-win32/kavel/kavel.exe" ctest --test-dir "$B" --output-on-failure -j "$JOBS" --timeout 300
 
 echo "== Tests: i386"
 "$B-i386/tests/kavel_tests" --gtest_brief=1

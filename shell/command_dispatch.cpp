@@ -2,12 +2,18 @@
 
 #include "shell/edit_state.h"
 #include "shell/notice_box.h"
+#include "views/block_operations.h"
 
 namespace {
 
 // Commands whose screens are still to come say so in the notice box.
 bool StandIn() {
     ShowNotImplemented();
+    return true;
+}
+
+bool ShowResult(uint8_t blockResult) {
+    ShowBlockResult(blockResult);
     return true;
 }
 
@@ -28,16 +34,16 @@ bool RunMenuCommand(uint8_t code) {
     case 15: return StandIn();  // format research
     case 16: return StandIn();  // data console
     case 17: return StandIn();  // data synthesis
-    case 21: return StandIn();  // copy block
-    case 22: return StandIn();  // cut block
-    case 23: return StandIn();  // paste block
-    case 24: return StandIn();  // insert block
-    case 25: return StandIn();  // replace block
-    case 26: return StandIn();  // remove block
-    case 27: return StandIn();  // fill block
-    case 28: return StandIn();  // export block
-    case 29: return StandIn();  // import block
-    case 30: return StandIn();  // compare blocks
+    case 21: return ShowResult(CopyBlock());
+    case 22: return ShowResult(CutBlock());
+    case 23: return ShowResult(PasteBlock());
+    case 24: return ShowResult(InsertBlock());
+    case 25: return ShowResult(ReplaceBlock());
+    case 26: return ShowResult(RemoveBlock());
+    case 27: return ShowResult(FillBlock());
+    case 28: return ShowResult(ExportBlock());
+    case 29: return ShowResult(ImportBlock());
+    case 30: return ShowResult(CompareBlock());
     case 31: return StandIn();  // seek base dialog
     case 32: return StandIn();  // panel data types dialog
     case 33: return StandIn();  // default editor dialog

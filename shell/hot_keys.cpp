@@ -2,6 +2,7 @@
 
 #include "shell/command_dispatch.h"
 #include "shell/edit_state.h"
+#include "views/block_operations.h"
 
 uint8_t HandleHotKey(const std::string& key) {
     if (key == "\xff<" || key == "\xff=" || key == "\xff>") {  // F2, F3, F4
@@ -13,7 +14,8 @@ uint8_t HandleHotKey(const std::string& key) {
     else if (key == "\xff?") RunMenuCommand(32);        // F5
     else if (key == "\xff" "A") RunMenuCommand(13);     // F7
     else if (key == "\x03") RunMenuCommand(16);         // Ctrl+C
-    // Ctrl+O (copy) and Ctrl+P (paste while writing is on) run the Blocks operations without
-    // showing their result; they do nothing until those operations exist.
+    // Copy and paste by key show no result box, unlike the menu's.
+    else if (key == "\x0f") CopyBlock();               // Ctrl+O
+    else if (key == "\x10" && editState.writeEnabled) PasteBlock();  // Ctrl+P
     return 0;
 }

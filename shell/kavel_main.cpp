@@ -12,6 +12,7 @@
 #include "shell/terminal_messages.h"
 #include "shell/text_drawing.h"
 #include "shell/window_icon.h"
+#include "views/block_operations.h"
 #include "views/placeholder_view.h"
 
 namespace {
@@ -24,8 +25,8 @@ void RunViews() {
 }
 
 void ExitSequence() {
-    std::string copyBuffer = programDir + CopyBufferName();
-    if (FileExists(copyBuffer)) FileDelete(copyBuffer);
+    // A buffer of this name that another run created is that run's to delete.
+    if (CopyBufferOwned()) FileDelete(programDir + CopyBufferName());
     if (editState.backupPending) FileDelete(programDir + editState.backupName.Get());
     SaveSettings();
     FileClose(inputFile);

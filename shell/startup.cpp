@@ -27,6 +27,10 @@ void OpenInputFile() {
     } else {
         e.writeEnabled = e.growAllowed = kOff;
     }
+    // On Windows a name written with "/" is the same name written with "\".
+    if (PathSeparator() != '/')
+        for (char& c : s)
+            if (c == '/') c = PathSeparator();
     inputPath = s;
     size_t cut = s.rfind(PathSeparator());
     e.fileDir.Set(cut == std::string::npos ? "" : s.substr(0, cut + 1));

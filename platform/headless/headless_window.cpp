@@ -20,6 +20,7 @@ struct HeadlessState {
     int emptyPolls = 0;
     int idleLimit = 200;
     double clock = 1000.0;
+    double clockStep = 0;
     double fixedRandom = -1;
     RandomGenerator random;
     std::string terminal;
@@ -66,6 +67,7 @@ void HeadlessSetCommandLine(const std::string& line) { state->commandLine = line
 void HeadlessSetExecutableDir(const std::string& dir) { state->executableDir = dir; }
 void HeadlessSetRandom(double value) { state->fixedRandom = value; }
 void HeadlessSetIdleLimit(int polls) { state->idleLimit = polls; }
+void HeadlessSetClockStep(double seconds) { state->clockStep = seconds; }
 size_t HeadlessPendingSteps() { return state->script.size(); }
 double HeadlessClock() { return state->clock; }
 
@@ -169,7 +171,7 @@ MouseState ReadMouse() {
     return state->mouse;
 }
 
-double ClockSeconds() { return state->clock; }
+double ClockSeconds() { return state->clock += state->clockStep; }
 void SeedRandom(double seed) { state->random.Seed(seed); }
 double RandomUnit() { return state->fixedRandom >= 0 ? state->fixedRandom : state->random.Next(); }
 
@@ -186,5 +188,3 @@ void TerminalText(const std::string& text, int colour, bool lineEnd) {
 void EndProgram(int status) { throw HeadlessExit{status}; }
 std::string CommandLineText() { return state->commandLine; }
 std::string ExecutableDir() { return state->executableDir; }
-char PathSeparator() { return '/'; }
-const char* PlatformName() { return "GNU/Linux"; }

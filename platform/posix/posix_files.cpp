@@ -35,6 +35,9 @@ bool WriteFaultDue() {
 
 void InjectWriteFailure(int writes) { writesBeforeFailure = writes; }
 
+char PathSeparator() { return '/'; }
+const char* PlatformName() { return "GNU/Linux"; }
+
 int FreeFileNumber() {
     for (int n = 2; n <= 255; n++)
         if (n != kShortOpenFile && files[n].fd < 0) return n;

@@ -32,8 +32,6 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-char PathSeparator() { return '/'; }
-const char* PlatformName() { return "GNU/Linux"; }
 
 double ClockSeconds() {
     timespec ts;

@@ -55,6 +55,9 @@ OVERLAPPED At(uint64_t offset) {
 
 void InjectWriteFailure(int writes) { writesBeforeFailure = writes; }
 
+char PathSeparator() { return '\\'; }
+const char* PlatformName() { return "Windows"; }
+
 int FreeFileNumber() {
     for (int n = 2; n <= 255; n++)
         if (n != kShortOpenFile && files[n].handle == INVALID_HANDLE_VALUE) return n;

@@ -31,8 +31,6 @@ std::string ExecutableDir() {
     return cut == std::string::npos ? "." : p.substr(0, cut);
 }
 
-char PathSeparator() { return '\\'; }
-const char* PlatformName() { return "Windows"; }
 
 double ClockSeconds() {
     FILETIME ft;

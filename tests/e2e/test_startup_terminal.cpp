@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Run {
+struct RunResult {
     int status;
     std::string out;
 };
 
-Run RunKavel(const std::string& args) {
+RunResult RunKavel(const std::string& args) {
     std::string command = std::string("env -u DISPLAY '") + KAVEL_BINARY + "' " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
@@ -40,7 +40,7 @@ TEST(StartupTerminal, UsageAndErrorsWithTheirExitStatus) {
         {"new /no/such/dir/file.bin", 1, "Error: File could not be created ('/no/such/dir/file.bin')"},
     };
     for (const auto& c : cases) {
-        Run r = RunKavel(c.args);
+        RunResult r = RunKavel(c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_EQ(r.out.find("Kavel File Analyser 0.4 for GNU/Linux"), 1u) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
@@ -52,7 +52,7 @@ TEST(StartupTerminal, NoDisplayIsAStartupFailure) {
     std::random_device rd;
     auto path = std::filesystem::temp_directory_path() / ("kavel-e2e-" + std::to_string(rd()));
     std::ofstream(path) << "data";
-    Run r = RunKavel("'" + path.string() + "'");
+    RunResult r = RunKavel("'" + path.string() + "'");
     std::filesystem::remove(path);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("could not open the window"), std::string::npos) << r.out;

@@ -198,7 +198,7 @@ TEST_F(MenuTest, ChosenCommandsRunAndReturn254) {
         {40, 70, 254, 3, false},   // Data > Pixel map viewer
         {40, 230, 254, 0, false},  // Data > Exit, without the exit question
         {40, 110, 0, 9, false},    // a separator runs nothing
-        {100, 30, 254, 9, true},   // Blocks > Copy, a stand-in so far
+        {40, 130, 254, 9, true},   // Data > Search, a stand-in so far
         {270, 50, 254, 9, true},   // Help > File format database
         {270, 90, 254, 9, true},   // Help > License, a stand-in so far
     };

@@ -44,7 +44,7 @@ TEST_F(StartupTest, FileOpensWithItsFlagsAndTitle) {
     EXPECT_EQ(RunProgram("  " + Path("data.bin") + "  "), 0);
     EXPECT_EQ(HeadlessTitle(), "Kavel File Analyser 0.4 - [data.bin] :)");
     EXPECT_EQ(editState.fileName.Get(), "data.bin");
-    EXPECT_EQ(editState.fileDir.Get(), dir.string() + "/");
+    EXPECT_EQ(editState.fileDir.Get(), (dir / "").string());
     EXPECT_EQ(inputPath, Path("data.bin"));
     EXPECT_EQ(editState.fileSize, 11u);
     EXPECT_EQ(editState.editableEnd, 11u);
@@ -115,6 +115,9 @@ TEST_F(StartupTest, ReadOnlyFileIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(StartupTest, LongPathsAreKeptWholeForReopening) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows file calls stop at 260 characters";
+#endif
     std::string deep = dir.string();
     for (int i = 0; i < 12; i++) deep += "/directory-with-a-long-name-" + std::to_string(i);
     std::filesystem::create_directories(deep);
@@ -145,15 +148,23 @@ TEST_F(StartupTest, MissingFontFilesEndTheProgram) {
     EXPECT_FALSE(HeadlessWindowOpen());
 }
 
-TEST_F(StartupTest, ExitDeletesTheCopyBufferAndWritesTheSettings) {
-    WriteText(Path("data.bin"), "x");
-    HeadlessSetRandom(0.5);  // copyBufferId 0x8000
-    WriteText(Path("b8000.tmp"), "buffer");
+TEST_F(StartupTest, ExitDeletesOnlyItsOwnCopyBufferAndWritesTheSettings) {
+    WriteText(Path("data.bin"), "abc");
+    HeadlessSetRandom(0.5);  // copyBufferId 0x8000, whose name another run holds
+    WriteText(Path("b8000.tmp"), "another run's buffer");
     WriteText(Path("shared.tmp"), "exchange");
     HeadlessKeys("\x1b");
     EXPECT_EQ(RunProgram(Path("data.bin")), 0);
     EXPECT_EQ(copyBufferId, 0x8000);
-    EXPECT_FALSE(std::filesystem::exists(dir / "b8000.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "b8000.tmp"));
+
+    HeadlessReset();
+    HeadlessSetExecutableDir(dir.string());
+    HeadlessSetRandom(0.25);  // copyBufferId 0x4000
+    editState.blockStart = 1;
+    HeadlessKeys("\x0f\x1b");  // Ctrl+O copies a block, if one were selected; ESC leaves
+    EXPECT_EQ(RunProgram(Path("data.bin")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "b4000.tmp"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shared.tmp"));
     EXPECT_EQ(std::filesystem::file_size(dir / "kavel.cfg"), 334u);
     EXPECT_FALSE(HeadlessWindowOpen());
