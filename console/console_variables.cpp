@@ -1,0 +1,14 @@
+#include "console/console_variables.h"
+
+#include "shell/fixed_text.h"
+
+ConsoleVariable consoleVars[kMaxConsoleVars];
+int16_t consoleVarCount = 0;
+
+int16_t FindVariable(std::string_view name) {
+    std::string wanted = LowerCase(name);
+    int16_t count = consoleVarCount < kMaxConsoleVars ? consoleVarCount : kMaxConsoleVars;
+    for (int16_t n = 1; n <= count; ++n)
+        if (LowerCase(consoleVars[n - 1].name) == wanted) return n;
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Console value texts: a number is its "%.16g" text, a string keeps its quotes, a logic value is
+// "True" or "False", and an error is the character 27, "e" and the message.
+#pragma once
+#include <string>
+#include <string_view>
+
+std::string ErrorText(std::string_view message);
+bool IsErrorText(std::string_view text);
+
+// A text whose first character is a digit or "-", or one of the texts of a value that is not
+// finite ("nan", "inf"), so that such results stay numbers wherever they come back.
+bool IsNumberText(std::string_view text);
+bool IsStringText(std::string_view text);  // begins with a double or single quote
+bool IsLogicText(std::string_view text);   // "true" or "false" in any case, blanks around ignored
+
+// The number a value text stands for: a decimal number up to the first character that does not
+// fit; a string or logic value reads 0.
+double ValueTextNumber(std::string_view text);
