@@ -454,6 +454,9 @@ TEST_F(BlockTest, RemoveAndInsertWorkThroughTheOpenHandleWhenThePathIsGone) {
     const Bytes data = Random(30000, gen);
     Open(data);
     std::error_code ec;
+#ifdef _WIN32
+    GTEST_SKIP() << "an open file keeps its name until it is closed";
+#endif
     if (linkPath == userPath || !fs::remove(userPath, ec)) GTEST_SKIP() << "an open file keeps its name here";
     // A reopen by path would now fail or make a new file.
     SetBuffer({7, 7, 7});
