@@ -1,4 +1,4 @@
-// Process services on Windows: entry point, clock, console text, program path.
+// Process services on Windows: clock, console text, program path.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -7,21 +7,6 @@
 #include <string>
 
 #include "platform/pixel_window.h"
-#include "platform/program_entry.h"
-
-namespace {
-std::string commandLine;
-}
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
-    return KavelMain();
-}
-
-std::string CommandLineText() { return commandLine; }
 
 std::string ExecutableDir() {
     char path[MAX_PATH * 4];

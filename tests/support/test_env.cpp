@@ -7,6 +7,10 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
+#include "shell/edit_state.h"
+#include "shell/menu_table.h"
+#include "shell/settings.h"
+#include "shell/text_drawing.h"
 #include "tests/support/screen_reader.h"
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
@@ -39,6 +43,14 @@ void ProgramDirTest::TearDown() {
         if (FileIsOpen(n)) FileClose(n);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+void ProgramDirTest::PrepareShell() {
+    programDir = (dir / "").string();
+    SetDefaultSettings();
+    LoadFonts();
+    FillMenuTable();
+    editState = EditState{};
 }
 
 int ProgramDirTest::RunProgram(const std::string& commandLine) {

@@ -16,6 +16,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The shell as the program has it once started: program directory, default settings,
+    // fonts, menu table, a fresh editState.
+    void PrepareShell();
     // Runs the whole program on the headless backend; the exit status, or -2 when the script ran out.
     int RunProgram(const std::string& commandLine);
     // Text of `count` UI-font cells from (x, y) of the headless frame buffer.

@@ -17,12 +17,9 @@ class ExitQuestionTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
-        SetDefaultSettings();
-        LoadFonts();
+        PrepareShell();
         currentFont = EditorFont();  // as a view calls it
         std::fill_n(FrameBuffer(), kScreenWidth * kScreenHeight, kUntouched);
-        editState = EditState{};
     }
     void TearDown() override {
         ReleaseFonts();

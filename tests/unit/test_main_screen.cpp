@@ -18,11 +18,7 @@ class MainScreenTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
-        SetDefaultSettings();
-        LoadFonts();
-        FillMenuTable();
-        editState = EditState{};
+        PrepareShell();
         editState.fileWritable = kOn;
     }
     std::string Label(int x, int y, const std::string& text, uint32_t bg = kPanel) const {

@@ -26,11 +26,7 @@ class MenuTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
-        SetDefaultSettings();
-        LoadFonts();
-        FillMenuTable();
-        editState = EditState{};
+        PrepareShell();
         FillPattern();
     }
     // Every pixel different from its neighbours, so a restore that is off by one shows.
