@@ -13,6 +13,12 @@ ninja -C "$BUILD" fuzz_evaluator
 WORK="$BUILD/fuzz-corpus"
 mkdir -p "$WORK" "$BUILD/fuzz-artifacts"
 cp tests/fuzz/corpus/* "$WORK/"
-"$BUILD/tests/fuzz/fuzz_evaluator" "$WORK" \
+# Its running commentary goes to a log; a failure shows the log's end.
+LOG="$BUILD/fuzz.log"
+if ! "$BUILD/tests/fuzz/fuzz_evaluator" "$WORK" \
   -max_total_time="$SECONDS_TO_RUN" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$BUILD/fuzz-artifacts/" -print_final_stats=1
+  -artifact_prefix="$BUILD/fuzz-artifacts/" -print_final_stats=1 >"$LOG" 2>&1; then
+  tail -n 60 "$LOG"
+  exit 1
+fi
+grep '^stat::' "$LOG" || true
