@@ -7,20 +7,28 @@
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
+#include "shell/notice_box.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/terminal_messages.h"
 #include "shell/text_drawing.h"
 #include "shell/window_icon.h"
 #include "views/block_operations.h"
-#include "views/placeholder_view.h"
+#include "views/hex_editor.h"
 
 namespace {
 
 void RunViews() {
     while (editState.viewMode >= 1 && editState.viewMode <= 3) {
-        RunPlaceholderView();
-        editState.prevViewMode = editState.viewMode;
+        switch (editState.viewMode) {
+        case 1:  // the plain editor shows the file through the hex view until it has a view of its own
+        case 2: RunHexEditor(); break;
+        case 3:
+            // The pixel map viewer is still to come: say so and stay in the view the user came from.
+            ShowNotImplemented();
+            editState.viewMode = editState.prevViewMode == 1 ? 1 : 2;
+            break;
+        }
     }
 }
 

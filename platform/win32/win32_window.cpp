@@ -29,6 +29,7 @@ struct WindowState {
     bool ctrlHeld = false, leftShiftHeld = false;
     bool focused = false, inside = false, tracking = false;
     int mouseX = 0, mouseY = 0, buttons = 0, wheel = 0, wheelRest = 0;
+    int pressedSinceRead = 0;  // a click shorter than one poll still shows once as a press
 
     HWND window = nullptr;
     HICON icon = nullptr;
@@ -177,10 +178,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
         SetCapture(hwnd);
         MouseMessage(lp, wp);
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->pressedSinceRead |= state->buttons;
         return 0;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -329,5 +333,7 @@ bool KeyHeld(int scanCode) {
 MouseState ReadMouse() {
     std::lock_guard<std::mutex> g(state->inputMutex);
     if (!state->focused || !state->inside) return MouseState{};
-    return MouseState{state->mouseX, state->mouseY, state->wheel, state->buttons, 0};
+    int buttons = state->buttons | state->pressedSinceRead;
+    state->pressedSinceRead = 0;
+    return MouseState{state->mouseX, state->mouseY, state->wheel, buttons, 0};
 }

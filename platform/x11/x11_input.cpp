@@ -30,6 +30,7 @@ struct InputState {
     bool focusExplicit = false;       // the keyboard focus was set on the window
     bool focusByPointer = false;      // the focus follows the pointer (no window manager) and it is here
     int x = 0, y = 0, wheel = 0, buttons = 0;
+    int pressedSinceRead = 0;         // a click shorter than one poll still shows once as a press
     // The program's thread only: a poll loop that reads the mouse but no key waits in ReadMouse.
     bool keyReadSinceMouse = false;
     uint64_t serialAtMouseRead = 0;
@@ -133,6 +134,7 @@ void HandlePointerEvent(XEvent& event) {
         if (event.type == ButtonPress && b.button == Button4) input.wheel++;
         if (event.type == ButtonPress && b.button == Button5) input.wheel--;
         if (event.type == ButtonPress) input.buttons |= ButtonBit(b.button);
+        if (event.type == ButtonPress) input.pressedSinceRead |= ButtonBit(b.button);
         else input.buttons &= ~ButtonBit(b.button);
         break;
     }
@@ -276,12 +278,16 @@ MouseState ReadMouse() {
     }
     input.keyReadSinceMouse = false;
     input.serialAtMouseRead = input.serial;
-    if (!input.open || !input.inside || !Focused()) return MouseState{};
+    if (!input.open || !input.inside || !Focused()) {
+        input.pressedSinceRead = 0;
+        return MouseState{};
+    }
     MouseState m;
     m.x = std::clamp(input.x, 0, kScreenWidth - 1);
     m.y = std::clamp(input.y, 0, kScreenHeight - 1);
     m.wheel = input.wheel;
-    m.buttons = input.buttons;
+    m.buttons = input.buttons | input.pressedSinceRead;
+    input.pressedSinceRead = 0;
     m.clip = 0;
     return m;
 }

@@ -106,6 +106,11 @@ TEST(ThreePrograms, SameScreenForTheSameFileAndTheCloseButtonEndsEach) {
             reference = area;
             referenceName = p.name;
         } else {
+            // The cursor blinks: a screen caught in the other phase is taken again.
+            for (int tries = 0; tries < 30 && area != reference; tries++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(70));
+                if (x.Capture(shot) && FindClientArea(shot, left, top)) area = ClientArea(shot, left, top);
+            }
             EXPECT_TRUE(area == reference) << "screen differs from the " << referenceName << " program's";
         }
 

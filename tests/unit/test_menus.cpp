@@ -286,7 +286,8 @@ TEST_F(MenuTest, NoticeBoxClosesOnItsButtonAndKeepsTheCallersFont) {
 TEST_F(MenuTest, ExitFromTheMenuEndsTheProgram) {
     WriteText(Path("data.bin"), "Hello");
     HeadlessKeys("\xff=");
-    Script({At(40, 8, 0), At(40, 8, 1), At(40, 230, 0)});
+    // The view entered again reads the mouse once before its loop starts.
+    Script({At(40, 8, 0), At(40, 8, 0), At(40, 8, 1), At(40, 230, 0)});
     EXPECT_EQ(RunProgram(Path("data.bin")), 0);
     EXPECT_EQ(HeadlessPendingSteps(), 0u);
     EXPECT_EQ(editState.viewMode, 0);

@@ -54,7 +54,7 @@ TEST_F(StartupTest, FileOpensWithItsFlagsAndTitle) {
     EXPECT_EQ(editState.writeEnabled, 0);
     EXPECT_EQ(editState.growAllowed, 0);
     EXPECT_EQ(editState.viewMode, 0);
-    EXPECT_EQ(ScreenText(0, 16, 11, 0xFF00C8C8, 0xFF000064), "Hello Kavel");
+    EXPECT_EQ(ScreenText(32, 0, 34, 0xFF000000, 0xFFA0A0A0), "Data    Blocks    Settings    Help");
 }
 
 TEST_F(StartupTest, EmptyFileHasEditableEndOne) {

@@ -1,0 +1,101 @@
+#include "views/backup.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/pixel_window.h"
+#include "shell/dialog_widgets.h"
+#include "shell/edit_state.h"
+#include "shell/file_utils.h"
+#include "shell/text_drawing.h"
+#include "views/view_frame.h"
+
+namespace {
+
+std::string BackupPath() { return programDir + editState.backupName.Get(); }
+
+void ForgetBackup() {
+    editState.backupName.Set("");
+    editState.backupPending = kOff;
+}
+
+}  // namespace
+
+uint8_t MakeBackup() {
+    int copy = FreeFileNumber();
+    if (copy == 0) return kBackupFailed;
+    // Claimed by an exclusive create, so a second copy of the program never shares the name.
+    std::string name = CreateFreeTempFile(copy);
+    if (name.empty()) return kBackupFailed;
+    uint64_t length = FileLength(inputFile);
+    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1) == 0 &&
+                    FileLength(copy) == length && FileSync(copy) == 0;
+    FileClose(copy);
+    if (!complete) {
+        // An incomplete copy is no backup; it would only lie in the program directory.
+        FileDelete(programDir + name);
+        return kBackupFailed;
+    }
+    editState.backupName.Set(name);
+    editState.backupPending = kOn;
+    return kBackupDone;
+}
+
+uint8_t RestoreBackup() {
+    int backup = FreeFileNumber();
+    if (backup == 0 || FileOpen(backup, BackupPath(), FileMode::ReadOnly) != 0) return kBackupFailed;
+    uint64_t length = FileLength(backup);
+    // The file is written in place and then cut to the backup's length: it is never deleted,
+    // so it keeps its identity, and a failure part way leaves every byte still in the backup.
+    bool restored = CopyFileRange(static_cast<int16_t>(backup), 1, length, inputFile, 1) == 0 &&
+                    FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length &&
+                    FileSync(inputFile) == 0;
+    FileClose(backup);
+    if (!restored) return kBackupFailed;
+    FileDelete(BackupPath());
+    ForgetBackup();
+
+    EditState& e = editState;
+    e.fileSize = length;
+    e.editableEnd = EditableEndFor(e);
+    if (e.cursorPos > e.editableEnd) e.cursorPos = e.editableEnd;
+    if (e.blockStart > e.editableEnd) e.blockStart = e.blockEnd = 0;
+    else if (e.blockEnd > e.editableEnd) e.blockEnd = e.editableEnd;
+    SyncActiveView();
+    return kBackupDone;
+}
+
+void DeleteBackup() {
+    FileDelete(BackupPath());
+    ForgetBackup();
+}
+
+void AbandonBackup() { ForgetBackup(); }
+
+void RunBackupDialog() {
+    const uint8_t* callerFont = currentFont;
+    currentFont = UiFont();
+    LockFrame();
+    DrawDialogFrame(500, 160);
+    SetTextColours(0xFFFFFFFF, 0xFF404040);
+    DrawText(128, 112, "What would you like to do with the current backup?");
+    UnlockFrame();
+    buttonCount = 0;
+    AddButton(180, 160, "Restore", 1);
+    AddButton(260, 160, "Delete", 2);
+    AddButton(332, 160, "Abandon", 3);
+    AddButton(412, 160, "Cancel", 4);
+    uint16_t choice = 0;
+    while (choice == 0) choice = PollButtons();
+    buttonCount = 0;
+    WaitForButtonRelease();
+
+    if (choice == 1 && RestoreBackup() != kBackupDone)
+        ShowFileProblem("Restoring failed; the backup is kept.");
+    else if (choice == 2) DeleteBackup();
+    else if (choice == 3) AbandonBackup();
+    LockFrame();
+    DrawStatusIcons();
+    UnlockFrame();
+    currentFont = callerFont;
+}

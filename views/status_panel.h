@@ -1,0 +1,17 @@
+// The status panel below the work area: the figures of the cursor, the file size and the block,
+// the data panel rows, and the mouse on its fields and status icons.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// 0: the data panel rows and File Seek (after every key and cursor move); else also the size and block fields.
+void RefreshStatusPanel(uint8_t full);
+// 255 when something changed that the caller must redraw (page and full panel), else 0.
+uint8_t HandleStatusPanel(int64_t x, int64_t y, int64_t buttons);
+
+// A panel figure as shown: decimal, or hexadecimal when seekBase is set; right-aligned in 16 cells.
+std::string PanelFigure(uint64_t value);
+// Growth switched off: the editable end follows the file's length, and the cursor and block stay within it.
+void SwitchGrowthOff();
+// Sets the open file's length from the File Size field: zero bytes appended, or the tail cut off.
+void ResizeOpenFile(uint64_t size);
