@@ -36,6 +36,7 @@ void ProgramDirTest::SetUp() {
     uiFont = LoadFontFile((dir / "system.2bf").string());
     HeadlessReset();
     HeadlessSetExecutableDir(dir.string());
+    programDir = (dir / "").string();
 }
 
 void ProgramDirTest::TearDown() {
@@ -46,7 +47,6 @@ void ProgramDirTest::TearDown() {
 }
 
 void ProgramDirTest::PrepareShell() {
-    programDir = (dir / "").string();
     SetDefaultSettings();
     LoadFonts();
     FillMenuTable();

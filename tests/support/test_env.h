@@ -16,8 +16,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The shell as the program has it once started: program directory, default settings,
-    // fonts, menu table, a fresh editState.
+    // The shell as the program has it once started: default settings, fonts, menu table,
+    // a fresh editState.
     void PrepareShell();
     // Runs the whole program on the headless backend; the exit status, or -2 when the script ran out.
     int RunProgram(const std::string& commandLine);
@@ -25,6 +25,6 @@ protected:
     std::string ScreenText(int x, int y, int count, uint32_t fg, uint32_t bg) const;
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    std::filesystem::path dir;  // the program directory, with the data files
+    std::filesystem::path dir;  // the program directory (also `programDir`), with the data files
     std::vector<uint8_t> uiFont;
 };

@@ -31,10 +31,8 @@ class BackupTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
+        PrepareShell();
         fs::create_directories(dir / "user");
-        SetDefaultSettings();
-        LoadFonts();
     }
     void TearDown() override {
         InjectWriteFailure(-1);

@@ -50,10 +50,6 @@ int RowY(int r) { return 16 + 16 * r + 5; }
 
 class HexEditorTest : public ProgramDirTest {
 protected:
-    void SetUp() override {
-        ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
-    }
     void TearDown() override {
         InjectWriteFailure(-1);
         ReleaseFonts();

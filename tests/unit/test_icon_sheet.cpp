@@ -39,7 +39,6 @@ class IconSheetTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
         std::fill_n(FrameBuffer(), kScreenWidth * kScreenHeight, kUntouched);
     }
     void TearDown() override {

@@ -111,9 +111,7 @@ class IntegerFieldScreen : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
-        SetDefaultSettings();
-        LoadFonts();
+        PrepareShell();
     }
     void TearDown() override {
         ReleaseFonts();

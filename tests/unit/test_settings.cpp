@@ -11,7 +11,6 @@ class SettingsTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
         SetDefaultSettings();
     }
     std::vector<uint8_t> DefaultFile() {

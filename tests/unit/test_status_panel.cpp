@@ -37,9 +37,7 @@ class StatusPanelTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        programDir = dir.string() + "/";
-        SetDefaultSettings();
-        LoadFonts();
+        PrepareShell();
     }
     void TearDown() override {
         InjectWriteFailure(-1);

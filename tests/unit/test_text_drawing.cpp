@@ -91,7 +91,6 @@ TEST_F(FontLoadTest, CharacterSetGivesRegularOrSoftenedGlyphsAndBlanksThree) {
     std::fill(cs.begin() + 32, cs.begin() + 8224, 0x11);
     std::fill(cs.begin() + 8224, cs.end(), 0x22);
     WriteBytes(dir / "test.cs", cs);
-    programDir = dir.string() + "/";
     SetDefaultSettings();
     settings.charsetFile.Set("test.cs");
     const struct {
