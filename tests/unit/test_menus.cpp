@@ -286,8 +286,9 @@ TEST_F(MenuTest, NoticeBoxClosesOnItsButtonAndKeepsTheCallersFont) {
 TEST_F(MenuTest, ExitFromTheMenuEndsTheProgram) {
     WriteText(Path("data.bin"), "Hello");
     HeadlessKeys("\xff=");
-    // The view entered again reads the mouse once before its loop starts.
-    Script({At(40, 8, 0), At(40, 8, 0), At(40, 8, 1), At(40, 230, 0)});
+    // The pass that reads F3 reads the mouse too, and the view entered again reads it once
+    // before its loop starts; the third state highlights the title.
+    Script({At(40, 8, 0), At(40, 8, 0), At(40, 8, 0), At(40, 8, 1), At(40, 230, 0)});
     EXPECT_EQ(RunProgram(Path("data.bin")), 0);
     EXPECT_EQ(HeadlessPendingSteps(), 0u);
     EXPECT_EQ(editState.viewMode, 0);
