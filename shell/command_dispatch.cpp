@@ -1,8 +1,17 @@
 #include "shell/command_dispatch.h"
 
+#include "console/console_page.h"
+#include "shell/colour_setup.h"
 #include "shell/edit_state.h"
+#include "shell/help_viewer.h"
+#include "shell/info_boxes.h"
 #include "shell/notice_box.h"
+#include "shell/settings_dialogs.h"
+#include "tools/composition_analysis.h"
+#include "tools/format_research.h"
+#include "tools/search_dialog.h"
 #include "views/block_operations.h"
+#include "views/panel_types_page.h"
 
 namespace {
 
@@ -29,10 +38,10 @@ bool RunMenuCommand(uint8_t code) {
     case 10: return SwitchView(1);
     case 11: return SwitchView(2);
     case 12: return SwitchView(3);
-    case 13: return StandIn();  // search dialog
-    case 14: return StandIn();  // composition analysis
-    case 15: return StandIn();  // format research
-    case 16: return StandIn();  // data console
+    case 13: RunSearchDialog(); return true;
+    case 14: RunCompositionAnalysis(); return true;
+    case 15: RunFormatResearch(); return true;
+    case 16: RunDataConsole(); return true;
     case 17: return StandIn();  // data synthesis
     case 21: return ShowResult(CopyBlock());
     case 22: return ShowResult(CutBlock());
@@ -44,15 +53,15 @@ bool RunMenuCommand(uint8_t code) {
     case 28: return ShowResult(ExportBlock());
     case 29: return ShowResult(ImportBlock());
     case 30: return ShowResult(CompareBlock());
-    case 31: return StandIn();  // seek base dialog
-    case 32: return StandIn();  // panel data types dialog
-    case 33: return StandIn();  // default editor dialog
-    case 34: return StandIn();  // colour setup dialog
-    case 35: return StandIn();  // character set dialog
-    case 41: return StandIn();  // help viewer, topic "home"
+    case 31: RunSeekBaseDialog(); return true;
+    case 32: RunPanelDataTypesDialog(); return true;
+    case 33: RunDefaultEditorDialog(); return true;
+    case 34: RunColourSetupDialog(); return true;
+    case 35: RunCharacterSetDialog(); return true;
+    case 41: { std::string topic = "home"; RunHelpViewer(topic); return true; }
     case 42: ShowNotImplemented(); return true;
-    case 43: return StandIn();  // licence box
-    case 44: return StandIn();  // about box
+    case 43: ShowLicenseBox(); return true;
+    case 44: ShowAboutBox(); return true;
     case 255: return SwitchView(0);  // leaving from the menu does not ask
     default: return false;
     }

@@ -1,8 +1,10 @@
 // The program's course: start-up, the view loop, and the exit sequence.
 #include <cmath>
 
+#include "console/typed_file_values.h"
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
@@ -15,19 +17,17 @@
 #include "shell/window_icon.h"
 #include "views/block_operations.h"
 #include "views/hex_editor.h"
+#include "views/pixel_map_viewer.h"
+#include "views/plain_editor.h"
 
 namespace {
 
 void RunViews() {
     while (editState.viewMode >= 1 && editState.viewMode <= 3) {
         switch (editState.viewMode) {
-        case 1:  // the plain editor shows the file through the hex view until it has a view of its own
+        case 1: RunPlainEditor(); break;
         case 2: RunHexEditor(); break;
-        case 3:
-            // The pixel map viewer is still to come: say so and stay in the view the user came from.
-            ShowNotImplemented();
-            editState.viewMode = editState.prevViewMode == 1 ? 1 : 2;
-            break;
+        case 3: RunPixelMapViewer(); break;
         }
     }
 }
@@ -48,6 +48,8 @@ void ExitSequence() {
 int KavelMain() {
     editState = EditState{};
     FillMenuTable();
+    InstallMappedValueReader();
+    FillColourSlots();
     PrintBanner();
     if (IsUsageRequest(CommandLineText())) {
         PrintUsage();

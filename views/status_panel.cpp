@@ -14,6 +14,8 @@
 #include "shell/text_drawing.h"
 #include "views/backup.h"
 #include "views/block_operations.h"
+#include "views/panel_row_editing.h"
+#include "views/pixel_map_viewer.h"
 #include "views/panel_values.h"
 #include "views/view_frame.h"
 
@@ -71,7 +73,7 @@ void EnsureBlock() {
 
 void EditPanelRowAt(int64_t y) {
     uint8_t row = static_cast<uint8_t>((y - 272) / 20);
-    (void)row;  // EditPanelRow(row) once the panel row editor exists
+    EditPanelRow(row);
 }
 
 // The fields and data panel rows; true when a click was taken.
@@ -231,6 +233,11 @@ void ResizeOpenFile(uint64_t size) {
 }
 
 void RefreshStatusPanel(uint8_t full) {
+    // While the pixel map viewer is shown the panel holds the map's own figures.
+    if (E().viewMode == 3) {
+        DrawMapPanelValues(full);
+        return;
+    }
     const EditState& e = E();
     const uint8_t* callerFont = currentFont;
     currentFont = UiFont();

@@ -6,8 +6,12 @@
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/hot_keys.h"
+#include "shell/menu_bar.h"
+#include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/hex_editor.h"
+#include "views/pixel_map_viewer.h"
+#include "views/plain_editor.h"
 #include "views/status_panel.h"
 
 uint8_t pageBuffer[kPageBufferBytes] = {};
@@ -15,15 +19,19 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 namespace {
 
 constexpr int kCtrlScanCode = 29;
-const std::string kHome = "\xff" "G";
-const std::string kEnd = "\xff" "O";
+const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
+const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q", kHome = "\xff" "G", kEnd = "\xff" "O";
+
+constexpr int kEditorForeground = 0, kEditorBackground = 1, kSelectionForeground = 2, kSelectionBackground = 3;
+constexpr uint8_t kPageRows = 16;
 
 }  // namespace
 
 const ViewOperations* ActiveViewOperations() {
     switch (editState.viewMode) {
-    case 1:  // the plain editor shows the file through the hex view until it has a view of its own
+    case 1: return &kPlainViewOperations;
     case 2: return &kHexViewOperations;
+    case 3: return &kMapViewOperations;
     default: return nullptr;
     }
 }
@@ -151,5 +159,295 @@ void ShowFileProblem(const std::string& message) {
 
 void WaitForButtonRelease() {
     while (ReadMouse().buttons > 0) {
+    }
+}
+
+BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
+    double now = ClockSeconds();
+    if (!blink.started) {
+        blink.started = true;
+        blink.blinkTime = now;
+        blink.blinkShown = 255;
+    }
+    if (mode == kCursorShow) {
+        blink.blinkShown = 0;
+        blink.blinkTime = now - 0.25;  // the next tick shows the mark at once
+        return BlinkAction::Save;
+    }
+    if (mode == kCursorRestore) {
+        blink.blinkShown = 0;
+        return BlinkAction::Restore;
+    }
+    if (mode != kCursorBlink || now - blink.blinkTime < 0.2) return BlinkAction::None;
+    blink.blinkShown = blink.blinkShown ? 0 : 255;
+    blink.blinkTime = now;
+    return blink.blinkShown ? BlinkAction::DrawMark : BlinkAction::Restore;
+}
+
+void SetByteColours(uint64_t position) {
+    const EditState& e = editState;
+    if (e.blockStart != 0 && e.blockStart <= position && position <= e.blockEnd)
+        SetTextColours(settings.colours[kSelectionForeground], settings.colours[kSelectionBackground]);
+    else
+        SetTextColours(settings.colours[kEditorForeground], settings.colours[kEditorBackground]);
+}
+
+namespace {
+
+uint64_t PageBytes(const ByteView& view) { return uint64_t{kPageRows} * view.columns; }
+
+size_t CursorIndex(const ByteView& view) {
+    return size_t{view.columns} * editState.cursorRow + editState.cursorCol;
+}
+
+// Column and row from the cursor's distance to the page top; the caller keeps the cursor on the page.
+void PlaceColumnAndRow(const ByteView& view) {
+    EditState& e = editState;
+    uint64_t offset = e.cursorPos >= e.pageTop ? e.cursorPos - e.pageTop : 0;
+    e.cursorCol = static_cast<uint16_t>(offset % view.columns);
+    e.cursorRow = static_cast<uint8_t>(std::min<uint64_t>(offset / view.columns, kPageRows - 1));
+}
+
+void EnterByteView(ViewLoop& loop, const ByteView& view) {
+    EditState& e = editState;
+    e.nibble = 0;
+    if (e.cursorPos < 1) e.cursorPos = 1;
+    if (e.cursorPos > e.editableEnd && e.editableEnd >= 1) e.cursorPos = e.editableEnd;
+    if (e.viewMode != e.prevViewMode) {
+        // Coming from another view: the cursor's row becomes the page's first row.
+        e.pageTop = view.operations->rowTop(e.cursorPos);
+        e.cursorRow = 0;
+        e.cursorCol = static_cast<uint16_t>((e.cursorPos - 1) % view.columns);
+        e.prevViewMode = e.viewMode;
+    } else {
+        view.operations->sync();
+    }
+    BeginViewLoop(loop);
+}
+
+void MoveCursor(ViewLoop& loop, const ByteView& view, uint64_t position, uint64_t top) {
+    EditState& e = editState;
+    view.operations->cursor(kCursorRestore);
+    bool pageMoved = top != e.pageTop;
+    e.cursorPos = position;
+    e.pageTop = top;
+    PlaceColumnAndRow(view);
+    e.nibble = 0;
+    view.operations->cursor(kCursorShow);
+    if (pageMoved) loop.RequestRedraw(kRedrawPage);
+}
+
+// The nearer end of the block goes to p; a tie moves the end, so blockStart <= blockEnd holds.
+void MoveBlockEnd(uint64_t p) {
+    EditState& e = editState;
+    auto distance = [](uint64_t a, uint64_t b) { return a > b ? a - b : b - a; };
+    if (e.blockStart == 0) e.blockStart = e.blockEnd = p;
+    else if (e.blockStart == e.blockEnd && p < e.blockStart) e.blockStart = p;
+    else if (distance(p, e.blockStart) < distance(p, e.blockEnd)) e.blockStart = p;
+    else e.blockEnd = p;
+}
+
+// One wheel step moves the page a row; the cursor keeps its file position unless it would leave the page.
+void ScrollByteView(ViewLoop& loop, const ByteView& view, int step) {
+    EditState& e = editState;
+    const uint64_t row = view.columns;
+    if (step > 0) {
+        if (e.pageTop > row) {
+            e.pageTop -= row;
+            if (e.cursorPos < e.pageTop + PageBytes(view)) e.cursorRow++;
+            else e.cursorPos -= row;
+        }
+    } else if (step < 0) {
+        if (e.pageTop + PageBytes(view) <= e.editableEnd) {
+            e.pageTop += row;
+            if (e.cursorPos >= e.pageTop) e.cursorRow--;
+            else e.cursorPos += row;
+        }
+    }
+    if (step != 0) loop.RequestRedraw(kRedrawAll);
+}
+
+void StepCursorByte(ViewLoop& loop, const ByteView& view, int delta) {
+    editState.fileSize = FileLength(inputFile);
+    uint8_t b = static_cast<uint8_t>(pageBuffer[CursorIndex(view)] + delta);
+    if (!WriteCursorByte(loop, view, b)) return;
+    view.operations->cursor(kCursorRestore);
+    view.drawCursorByte(b);
+    view.operations->cursor(kCursorShow);
+    RefreshPanelAfterEdit();
+}
+
+void EnterCursorCharacter(ViewLoop& loop, const ByteView& view, uint8_t code) {
+    EditState& e = editState;
+    e.fileSize = FileLength(inputFile);
+    if (e.cursorPos > e.editableEnd) return;
+    if (!WriteCursorByte(loop, view, code)) return;
+    view.operations->cursor(kCursorRestore);
+    view.drawCursorByte(code);
+    e.nibble = 0;
+    AdvanceCursorByte(loop, view);
+    view.operations->cursor(kCursorShow);
+    RefreshPanelAfterEdit();
+}
+
+// The keys both editors share; true when the loop returns.
+bool HandleByteViewKey(ViewLoop& loop, const ByteView& view) {
+    const std::string& key = loop.key;
+    if (key.empty()) return false;
+    if (view.ownKey != nullptr && view.ownKey(loop)) return false;
+    EditState& e = editState;
+    const uint64_t end = e.editableEnd, row = view.columns, page = PageBytes(view);
+    const uint16_t lastCol = static_cast<uint16_t>(view.columns - 1);
+    const uint8_t lastRow = kPageRows - 1;
+
+    if (key == kUp) {
+        if (e.cursorPos > row) MoveCursor(loop, view, e.cursorPos - row, e.cursorRow > 0 ? e.pageTop : e.pageTop - row);
+    } else if (key == kDown) {
+        if (e.cursorPos + row <= end)
+            MoveCursor(loop, view, e.cursorPos + row, e.cursorRow < lastRow ? e.pageTop : e.pageTop + row);
+    } else if (key == kLeft) {
+        if (e.cursorPos > 1)
+            MoveCursor(loop, view, e.cursorPos - 1, e.cursorCol == 0 && e.cursorRow == 0 ? e.pageTop - row : e.pageTop);
+    } else if (key == kRight) {
+        if (e.cursorPos < end)
+            MoveCursor(loop, view, e.cursorPos + 1,
+                       e.cursorCol == lastCol && e.cursorRow == lastRow ? e.pageTop + row : e.pageTop);
+    } else if (key == kPageUp) {
+        if (e.pageTop > 1) {
+            if (e.pageTop > page) MoveCursor(loop, view, e.cursorPos - page, e.pageTop - page);
+            else MoveCursor(loop, view, e.cursorPos - e.pageTop + 1, 1);
+            loop.RequestRedraw(kRedrawPage);
+        }
+    } else if (key == kPageDown) {
+        if (e.pageTop + page <= end) {
+            MoveCursor(loop, view, std::min(e.cursorPos + page, end), e.pageTop + page);
+            loop.RequestRedraw(kRedrawPage);
+        }
+    } else if (key == kHome) {
+        // Column 0 first; a second Home goes to the page's first byte.
+        if (e.cursorCol != 0 || e.cursorRow != 0) {
+            uint64_t r = e.cursorCol != 0 ? e.cursorRow : 0;
+            MoveCursor(loop, view, e.pageTop + row * r, e.pageTop);
+        }
+    } else if (key == "\x01") {
+        if (e.cursorPos > 1) {
+            MoveCursor(loop, view, 1, 1);
+            loop.RequestRedraw(kRedrawPage);
+        }
+    } else if (key == kEnd) {
+        if (e.cursorCol != lastCol || e.cursorRow != lastRow) {
+            uint64_t r = e.cursorCol == lastCol ? lastRow : e.cursorRow;
+            MoveCursor(loop, view, std::min(e.pageTop + row * r + lastCol, end), e.pageTop);
+        }
+    } else if (key == "\x1a") {
+        // The last byte lands in the last row. An empty file has no last byte: the cursor stays on 1.
+        uint64_t last = std::min(std::max<uint64_t>(FileLength(inputFile), 1), end);
+        if (e.cursorPos != last) {
+            uint64_t firstOfLastRow = page - row + 1;
+            MoveCursor(loop, view, last, last < page ? 1 : (last - firstOfLastRow) / row * row + 1);
+            loop.RequestRedraw(kRedrawPage);
+        }
+    } else if (key == "+" || key == "=" || key == "-") {
+        if (e.writeEnabled && !e.charInputMode) StepCursorByte(loop, view, key == "-" ? -1 : 1);
+        else if (e.writeEnabled) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
+    } else if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
+        if (e.writeEnabled && e.charInputMode) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
+    } else {
+        return HandleViewHotKeyOrExit(loop) == ViewKeyResult::Leave;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RunByteView(const ByteView& view) {
+    ViewLoop loop;
+    EnterByteView(loop, view);
+    for (;;) {
+        if (loop.pendingRedraw != kRedrawNone) {
+            ReadPageBuffer();
+            view.operations->render();
+            if (loop.pendingRedraw == kRedrawAll) RefreshStatusPanel(1);
+            loop.pendingRedraw = kRedrawNone;
+        }
+        if (loop.hadKey) RefreshStatusPanel(0);  // the panel rows follow every key
+        view.operations->cursor(kCursorBlink);
+        PollViewInput(loop);
+        loop.hadKey = !loop.key.empty();
+        if (HandleViewMouse(loop)) view.workAreaMouse(loop);
+        ScrollByteView(loop, view, TakeWheelStep(loop));
+        if (HandleByteViewKey(loop, view)) return;
+        if (HandleMenuBar(loop.mouse.x, loop.mouse.y, loop.mouse.buttons) == 254) return;
+    }
+}
+
+void ByteViewButtons(ViewLoop& loop, const ByteView& view, uint16_t col, uint8_t row, uint8_t nibble) {
+    EditState& e = editState;
+    const int buttons = loop.mouse.buttons;
+    const uint64_t p = e.pageTop + uint64_t{view.columns} * row + col;
+    if (buttons == 1 && loop.mouseLatch == 0) {
+        // Every pass while held, so that dragging moves the cursor.
+        if (col == e.cursorCol && row == e.cursorRow && nibble == e.nibble) return;
+        view.operations->cursor(kCursorRestore);
+        e.cursorCol = col;
+        e.cursorRow = row;
+        e.nibble = nibble;
+        e.cursorPos = p;
+        if (e.cursorPos > e.editableEnd) {
+            e.cursorPos = e.editableEnd;
+            PlaceColumnAndRow(view);
+        }
+        view.operations->cursor(kCursorShow);
+        RefreshStatusPanel(0);
+    } else if (buttons == 2 && loop.mouseLatch == 0) {
+        MoveBlockEnd(std::min(p, e.editableEnd));
+        loop.RequestRedraw(kRedrawPage);
+        RefreshStatusPanel(1);
+    } else if (buttons == 3 || buttons == 4) {
+        e.blockStart = e.blockEnd = 0;
+        loop.RequestRedraw(kRedrawPage);
+        RefreshStatusPanel(1);
+    } else {
+        RefreshStatusPanel(0);
+    }
+}
+
+bool WriteCursorByte(ViewLoop& loop, const ByteView& view, uint8_t b) {
+    if (FileWrite(inputFile, editState.cursorPos, &b, 1) == 0) {
+        pageBuffer[CursorIndex(view)] = b;
+        return true;
+    }
+    view.operations->cursor(kCursorRestore);
+    ShowFileProblem("Could not write to the file!");
+    editState.fileSize = FileLength(inputFile);
+    loop.mouseLatch = 255;
+    loop.RequestRedraw(kRedrawAll);
+    return false;
+}
+
+void AdvanceCursorByte(ViewLoop& loop, const ByteView& view) {
+    EditState& e = editState;
+    if (e.cursorPos >= e.editableEnd) return;
+    e.cursorPos++;
+    if (e.cursorCol + 1 < view.columns) {
+        e.cursorCol++;
+    } else {
+        e.cursorCol = 0;
+        if (e.cursorRow + 1 < kPageRows) {
+            e.cursorRow++;
+        } else {
+            e.pageTop += view.columns;
+            loop.RequestRedraw(kRedrawPage);
+        }
+    }
+}
+
+void RefreshPanelAfterEdit() {
+    uint64_t length = FileLength(inputFile);
+    if (length != editState.fileSize) {
+        editState.fileSize = length;
+        RefreshStatusPanel(1);
+    } else {
+        RefreshStatusPanel(0);
     }
 }

@@ -71,6 +71,41 @@ enum class ViewKeyResult : uint8_t { Unused, Handled, Leave };
 ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop);
 bool IsViewHotKey(const std::string& key);
 
+// The blink timing of one view's cursor mark; each view saves, draws and restores its own cells.
+struct CursorBlink {
+    bool started = false;
+    double blinkTime = 0;
+    uint8_t blinkShown = 0;  // 255 while the mark is drawn
+};
+enum class BlinkAction : uint8_t { None, Save, Restore, DrawMark };
+// What a cursor operation of `mode` must do now; the first call ever counts the mark as shown.
+BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode);
+
+// The plain and hex editors: pages of 16 rows of `columns` bytes of pageBuffer, edited in place.
+struct ByteView {
+    const ViewOperations* operations;
+    uint16_t columns;                       // 80 plain, 16 hex
+    void (*drawCursorByte)(uint8_t b);      // the byte under the cursor, redrawn after an edit in its colours
+    void (*workAreaMouse)(ViewLoop& loop);  // a button is down in the work area
+    bool (*ownKey)(ViewLoop& loop);         // the view's own keys, tried first; true when it took the key
+};
+
+// The view loop of a plain or hex editor; returns after a menu command, a view change, or when the
+// program is to end (viewMode 0).
+void RunByteView(const ByteView& view);
+// A button down on the cell (col, row): the left button alone moves the cursor there, the right one
+// alone the nearer end of the block; left and right together, or the middle one, clear the block.
+void ByteViewButtons(ViewLoop& loop, const ByteView& view, uint16_t col, uint8_t row, uint8_t nibble);
+// Writes b at the cursor and patches pageBuffer. A write that fails is reported and the whole view
+// read again, so the screen shows only what the file holds; false then.
+bool WriteCursorByte(ViewLoop& loop, const ByteView& view, uint8_t b);
+// The cursor one byte on, unless it is at editableEnd; past the last row the page scrolls a row.
+void AdvanceCursorByte(ViewLoop& loop, const ByteView& view);
+// The panel after an edit: the full refresh when the file's length is no longer `fileSize`.
+void RefreshPanelAfterEdit();
+// The colours of the byte at `position`: the selection's inside the block, else the editor's.
+void SetByteColours(uint64_t position);
+
 // A file operation that the user must hear of, in a message box, until its button or a key.
 void ShowFileProblem(const std::string& message);
 // Returns once no mouse button is down, so that the press that closed a dialog acts on nothing below it.

@@ -1,5 +1,5 @@
 // The real program's main screen in an X11 window: the chrome read back through the
-// UI font, and a command reached with the mouse through a pull-down menu.
+// UI font, and the licence box reached with the mouse through a pull-down menu.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,9 +79,9 @@ TEST_F(MainScreenX11, ChromeShowsAndHelpLicenseIsReachedWithTheMouse) {
     EXPECT_TRUE(Shows(x, g, {272, 88, "License", 0xFFC8C8C8, 0xFF404040})) << last;
     ASSERT_TRUE(x.MovePointerInto(window, 290, 92));
     ASSERT_EQ(x.Run({"xdotool", "mouseup", "1"}), 0);
-    EXPECT_TRUE(Shows(x, g, {176, 112, "Function not yet implemented. Sorry!", 0xFFC8C8C8, 0xFF404040})) << last;
+    EXPECT_TRUE(Shows(x, g, {100, 128, "the MIT licence. You may use, copy,", 0xFFA0A0A0, 0xFF404040})) << last;
 
-    ASSERT_TRUE(x.Key("space"));  // closes the notice
+    ASSERT_TRUE(x.Key("Escape"));  // closes the licence box
     ASSERT_TRUE(x.MovePointerInto(window, 320, 200));
     ASSERT_TRUE(x.Key("Escape"));
     EXPECT_EQ(x.WaitForExit(pid, 10), 0);

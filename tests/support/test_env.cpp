@@ -31,7 +31,7 @@ void ProgramDirTest::SetUp() {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("kavel-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
-    for (const char* name : {"system.2bf", "cp437.2bf", "cp437.cs"})
+    for (const char* name : {"system.2bf", "cp437.2bf", "cp437.cs", "kavel.hlp"})
         std::filesystem::copy_file(std::filesystem::path(KAVEL_DATA_DIR) / name, dir / name);
     uiFont = LoadFontFile((dir / "system.2bf").string());
     HeadlessReset();

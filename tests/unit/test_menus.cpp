@@ -194,9 +194,8 @@ TEST_F(MenuTest, ChosenCommandsRunAndReturn254) {
         {40, 70, 254, 3, false},   // Data > Pixel map viewer
         {40, 230, 254, 0, false},  // Data > Exit, without the exit question
         {40, 110, 0, 9, false},    // a separator runs nothing
-        {40, 130, 254, 9, true},   // Data > Search, a stand-in so far
+        {40, 190, 254, 9, true},   // Data > Data synthesis, a stand-in so far
         {270, 50, 254, 9, true},   // Help > File format database
-        {270, 90, 254, 9, true},   // Help > License, a stand-in so far
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.titleX * 1000 + c.itemY);
@@ -212,18 +211,35 @@ TEST_F(MenuTest, ChosenCommandsRunAndReturn254) {
     }
 }
 
+// Runs a command that opens a page of its own, offered ESC; a page that wants more
+// to leave ends the test run instead, which still shows that it ran.
+template <typename Run>
+void RunPage(Run run) {
+    HeadlessKeys("\x1b");
+    try {
+        run();
+    } catch (const HeadlessScriptEnd&) {
+    }
+    buttonCount = 0;
+    currentFont = UiFont();
+}
+
 TEST_F(MenuTest, EveryMenuCommandIsReachable) {
     for (const Menu& menu : menuTable) {
         for (int i = 0; i < menu.itemCount; i++) {
             uint8_t code = menu.items[i].command;
             if (code == 0) continue;
             SCOPED_TRACE(menu.items[i].caption);
+            HeadlessReset();
+            FillPattern();
             editState.viewMode = 9;
-            bool switches = code <= 12 || code == 255;
-            if (!switches) HeadlessKeys(" ");
-            EXPECT_TRUE(RunMenuCommand(code));
-            EXPECT_EQ(editState.viewMode, code == 255 ? 0 : switches ? code - 9 : 9);
-            EXPECT_EQ(HeadlessPendingSteps(), 0u);
+            if (code <= 12 || code == 255) {
+                EXPECT_TRUE(RunMenuCommand(code));
+                EXPECT_EQ(editState.viewMode, code == 255 ? 0 : code - 9);
+            } else {
+                RunPage([code] { RunMenuCommand(code); });
+                EXPECT_GT(ChangedPixels(), 0) << "the command showed nothing";
+            }
         }
     }
     for (uint8_t code : {0, 1, 18, 20, 36, 40, 45, 254}) EXPECT_FALSE(RunMenuCommand(code)) << int(code);
@@ -232,39 +248,41 @@ TEST_F(MenuTest, EveryMenuCommandIsReachable) {
 struct HotKeyCase {
     const char* key;
     uint8_t result, view;
-    bool notice;
+    bool opensPage;
 };
 
 TEST_F(MenuTest, HotKeysSwitchViewsOrRunTheirCommand) {
     const HotKeyCase cases[] = {
-        {"\xff;", 0, 0, true},  // F1
+        {"\xff;", 0, 0, true},  // F1: help
         {"\xff<", 255, 1, false},
         {"\xff=", 255, 2, false},
         {"\xff>", 255, 3, false},
-        {"\xff?", 0, 0, true},     // F5
-        {"\xff" "A", 0, 0, true},  // F7
-        {"\x03", 0, 0, true},      // Ctrl+C
+        {"\xff?", 0, 0, true},     // F5: panel data types
+        {"\xff" "A", 0, 0, true},  // F7: search
+        {"\x03", 0, 0, true},      // Ctrl+C: data console
         {"\xff@", 0, 0, false},    // F6
         {"\xff" "B", 0, 0, false},
         {"\xff" "D", 0, 0, false},  // F10
         {"\x01", 0, 0, false},
         {"\x08", 0, 0, false},
         {"\x0d", 0, 0, false},
-        {"\x0f", 0, 0, false},  // Ctrl+O
-        {"\x10", 0, 0, false},  // Ctrl+P
+        {"\x0f", 0, 0, false},  // Ctrl+O: copy without a block, nothing shown
+        {"\x10", 0, 0, false},  // Ctrl+P: writing is off
         {"\x1a", 0, 0, false},
     };
     for (const HotKeyCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.key[std::string(c.key).size() - 1])));
+        HeadlessReset();
         FillPattern();
         editState.viewMode = 0;
-        if (c.notice) HeadlessKeys(" ");
+        if (c.opensPage) {
+            RunPage([&c] { HandleHotKey(c.key); });
+            EXPECT_GT(ChangedPixels(), 0);
+            continue;
+        }
         EXPECT_EQ(HandleHotKey(c.key), c.result);
         EXPECT_EQ(editState.viewMode, c.view);
-        EXPECT_EQ(NoticeShown(), c.notice);
-        if (!c.notice) {
-            EXPECT_EQ(ChangedPixels(), 0);
-        }
+        EXPECT_EQ(ChangedPixels(), 0);
         EXPECT_EQ(HeadlessPendingSteps(), 0u);
     }
 }

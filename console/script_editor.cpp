@@ -1,0 +1,100 @@
+#include "console/script_editor.h"
+
+#include "console/script_store.h"
+#include "console/text_field.h"
+#include "platform/pixel_window.h"
+#include "shell/edit_state.h"
+#include "shell/number_text.h"
+#include "shell/settings.h"
+#include "shell/text_drawing.h"
+
+namespace {
+
+constexpr int kRows = 16;
+constexpr int kLineCells = 72;
+const std::string kEnter = "\r", kEscape = "\x1b", kUp = "\xff" "H", kDown = "\xff" "P";
+
+// The view's cursor must not blink over the editor, so no view is active while it runs.
+struct ViewModeSaved {
+    uint8_t mode = editState.viewMode;
+    ViewModeSaved() { editState.viewMode = 0; }
+    ~ViewModeSaved() { editState.viewMode = mode; }
+};
+
+std::string LineNumber(int number) {
+    std::string digits = FormatSigned(number);
+    return digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
+}
+
+void DrawPage(int& row) {
+    LockFrame();
+    FillRect(0, 16, 639, 271, settings.colours[18]);
+    currentFont = UiFont();
+    int16_t slot = scriptTopLine;
+    for (int i = 0; i < kRows && ScriptSlotInUse(slot); ++i) {
+        if (slot == scriptCurrentLine) row = i;
+        DrawText(8, static_cast<uint16_t>(16 + 16 * i),
+                 LineNumber(scriptTopNumber + i) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
+        slot = ScriptSlot(slot).nextLine;
+    }
+    UnlockFrame();
+}
+
+}  // namespace
+
+void EditScript() {
+    SetTextColours(settings.colours[17], settings.colours[18]);
+    ViewModeSaved saved;
+    if (!ScriptSlotInUse(scriptCurrentLine) || !ScriptSlotInUse(scriptTopLine))
+        scriptCurrentLine = scriptTopLine = scriptTopNumber = 1;
+    int row = 0;
+    int16_t column = 0;
+    bool redraw = true;
+
+    for (;;) {
+        if (redraw) DrawPage(row);
+        redraw = false;
+        ScriptLine& current = ScriptSlot(scriptCurrentLine);
+        std::string key = EditTextField(56, static_cast<uint16_t>(16 + 16 * row), column, current.text, kLineCells, 255);
+
+        if (key == kEnter) {
+            // A full store takes no new line: Enter then leaves the line as it is.
+            int16_t added = InsertScriptLineAfter(scriptCurrentLine, current.text.substr(static_cast<size_t>(column)));
+            if (added == 0) continue;
+            ScriptSlot(scriptCurrentLine).text.resize(static_cast<size_t>(column));
+            scriptCurrentLine = added;
+            column = 0;
+            if (row == kRows - 1) {
+                ++scriptTopNumber;
+                scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
+            } else {
+                ++row;
+            }
+            redraw = true;
+        } else if (key == kUp) {
+            int16_t previous = current.prevLine;
+            if (scriptCurrentLine == 1 || !ScriptSlotInUse(previous)) continue;
+            scriptCurrentLine = previous;
+            if (row == 0) {
+                --scriptTopNumber;
+                scriptTopLine = ScriptSlot(scriptTopLine).prevLine;
+            } else {
+                --row;
+            }
+            redraw = true;
+        } else if (key == kDown) {
+            int16_t next = current.nextLine;
+            if (!ScriptSlotInUse(next)) continue;
+            scriptCurrentLine = next;
+            if (row == kRows - 1) {
+                ++scriptTopNumber;
+                scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
+            } else {
+                ++row;
+            }
+            redraw = true;
+        } else if (key == kEscape) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#include "platform/pixel_window.h"
+#include "shell/dialog_widgets.h"
+#include "shell/settings.h"
+#include "shell/settings_dialogs.h"
+#include "shell/text_drawing.h"
+
+void RunDefaultEditorDialog() {
+    currentFont = UiFont();
+    buttonCount = 0;
+    LockFrame();
+    DrawDialogFrame(200, 144);
+    AddButton(240, 128, "   Plain Editor   ", 1);
+    AddButton(240, 168, "    Hex Editor    ", 2);
+    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    DrawText(248, 96, "SET DEFAULT EDITOR");
+    UnlockFrame();
+    for (;;) {
+        uint16_t id = PollButtons();
+        if (id == 1 || id == 2) {
+            settings.defaultEditor = static_cast<uint8_t>(id);
+            break;
+        }
+        if (!ReadKey().empty()) break;
+    }
+    buttonCount = 0;
+}

@@ -1,0 +1,140 @@
+#include <cstdint>
+#include <string>
+
+#include "console/text_field.h"
+#include "platform/headless/headless.h"
+#include "platform/pixel_window.h"
+#include "shell/dialog_widgets.h"
+#include "shell/text_drawing.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const std::string kLeft = "\xff" "K", kRight = "\xff" "M", kHome = "\xff" "G", kEnd = "\xff" "O";
+const std::string kDelete = "\xff" "S", kUp = "\xff" "H";
+constexpr uint32_t kFg = 0xFF00C800, kBg = 0xFF000000;
+constexpr uint16_t kX = 24, kY = 256;
+
+class TextFieldTest : public ProgramDirTest {
+protected:
+    void SetUp() override {
+        ProgramDirTest::SetUp();
+        PrepareShell();
+        buttonCount = 0;
+        currentFont = UiFont();
+        SetTextColours(kFg, kBg);
+    }
+    void TearDown() override {
+        ReleaseFonts();
+        ProgramDirTest::TearDown();
+    }
+    std::string Cells(int count) const { return ScreenText(kX, kY, count, kFg, kBg); }
+};
+
+struct FieldCase {
+    const char* what;
+    std::string text;
+    int16_t cursor;
+    uint16_t maxLength;
+    std::string keys;
+    std::string key;  // the key that ended the call
+    std::string textAfter;
+    int16_t cursorAfter;
+};
+
+TEST_F(TextFieldTest, KeysEditTheText) {
+    const FieldCase cases[] = {
+        {"typing inserts at the cursor", "abc", 3, 255, "de\r", "\r", "abcde", 5},
+        {"typing in the middle", "abcd", 0, 255, kRight + kRight + "X\r", "\r", "abXcd", 3},
+        {"a full field takes nothing", "abc", 3, 3, "d" + kLeft + "e\r", "\r", "abc", 2},
+        {"Backspace removes left of the cursor", "abc", 3, 255, "\b\b\r", "\r", "a", 1},
+        {"Backspace at 0 does nothing", "abc", 0, 255, "\b\r", "\r", "abc", 0},
+        {"Delete removes at the cursor", "abcd", 4, 255, kHome + kDelete + "\r", "\r", "bcd", 0},
+        {"Delete at the end does nothing", "ab", 2, 255, kDelete + "\r", "\r", "ab", 2},
+        {"End goes past the last character", "abc", 0, 255, kEnd + "!\r", "\r", "abc!", 4},
+        {"Left and Right stop at the ends", "ab", 1, 255, kLeft + kLeft + kLeft + "<" + kRight + kRight + kRight +
+         kRight + ">\r", "\r", "<ab>", 4},
+        {"a cursor past the end is put at the end", "ab", 40, 255, "\r", "\r", "ab", 2},
+        {"ESC drops the edits of the call", "abc", 3, 255, "xy\x1b", "\x1b", "abc", 5},
+        {"Up ends the call and keeps the text", "ab", 2, 255, "c" + kUp, kUp, "abc", 3},
+        {"a control code ends the call", "ab", 2, 255, "c\t", "\t", "abc", 3},
+        {"a byte above ~ ends the call", "ab", 2, 255, "\x80", "\x80", "ab", 2},
+    };
+    for (const FieldCase& c : cases) {
+        HeadlessReset();
+        HeadlessKeys(c.keys);
+        std::string text = c.text;
+        int16_t cursor = c.cursor;
+        EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, c.maxLength), c.key) << c.what;
+        EXPECT_EQ(text, c.textAfter) << c.what;
+        EXPECT_EQ(cursor, c.cursorAfter) << c.what;
+    }
+}
+
+TEST_F(TextFieldTest, TheWindowShowsMarkersForHiddenText) {
+    const std::string hundred = [] {
+        std::string s;
+        for (int i = 0; i < 100; i++) s += static_cast<char>('A' + i % 26);
+        return s;
+    }();
+    EXPECT_EQ(TextFieldWindow("abcd", 0, 6), "abcd  ");
+    EXPECT_EQ(TextFieldWindow("abcdef", 0, 6), "abcdef");
+    EXPECT_EQ(TextFieldWindow("abcdefg", 0, 6), "abcde\x10");
+    EXPECT_EQ(TextFieldWindow("abcdefgh", 2, 6), "\x11" "defgh");
+    EXPECT_EQ(TextFieldWindow(hundred, 15, 76), "\x11" + hundred.substr(16, 74) + "\x10");
+
+    // Cursor 90 of 100 characters in 76 cells: scrolled by 15, the bar at the left edge of the last cell.
+    HeadlessKeys("\r");
+    std::string text = hundred;
+    int16_t cursor = 90;
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), "\r");
+    EXPECT_EQ(ReadPixel(kX + 8 * 75, kY + 7), 0xFFC8FAC8u);
+    EXPECT_EQ(ReadPixel(kX + 8 * 74, kY + 7), kBg);
+}
+
+TEST_F(TextFieldTest, TheFieldIsDrawnAndItsBarBlinks) {
+    HeadlessScript({ScriptStep{ScriptStep::Idle, "", {}, 0, 0, 400}});
+    HeadlessKeys("\r");
+    std::string text = "hello";
+    int16_t cursor = 0;
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 10, 255), "\r");
+    // 400 idle polls of 1 ms: the bar was hidden after 0.3 s.
+    EXPECT_EQ(ReadPixel(kX, kY + 7), 0xFF004000u);
+
+    HeadlessReset();
+    HeadlessKeys("!\r");
+    cursor = 5;
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 10, 255), "\r");
+    EXPECT_EQ(ReadPixel(kX + 8 * 6, kY + 7), 0xFFC8FAC8u);
+    DrawLine(kX + 8 * 6, kY, kX + 8 * 6, kY + 15, kBg);
+    EXPECT_EQ(Cells(10), "hello!    ");
+}
+
+TEST_F(TextFieldTest, TheMouseEndsTheCall) {
+    // The wheel turns: the typed text is kept.
+    HeadlessMouse(300, 100, 0, 0);
+    HeadlessKeys("ab");
+    HeadlessScript({ScriptStep{ScriptStep::Idle, "", {}, 0, 0, 1}});
+    HeadlessMouse(300, 100, 0, 1);
+    std::string text;
+    int16_t cursor = 0;
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), std::string(1, kMouseChangedKey));
+    EXPECT_EQ(text, "ab");
+
+    // A click in the field puts the cursor under the pointer, then ends the call; held, it drags.
+    HeadlessReset();
+    HeadlessMouse(300, 100, 0, 0);
+    HeadlessMouse(kX + 8 * 2 + 3, kY + 5, 1, 0);
+    text = "abcdef";
+    cursor = 6;
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), std::string(1, kMouseChangedKey));
+    EXPECT_EQ(cursor, 2);
+    HeadlessMouse(kX + 8 * 2 + 3, kY + 5, 1, 0);
+    HeadlessMouse(kX + 8 * 40, kY + 5, 1, 0);
+    HeadlessMouse(kX + 8 * 4, kY + 5, 1, 0);
+    HeadlessMouse(kX + 8 * 4, kY + 5, 0, 0);
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), std::string(1, kMouseChangedKey));
+    EXPECT_EQ(cursor, 4);
+}
+
+}  // namespace

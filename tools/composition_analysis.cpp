@@ -1,0 +1,339 @@
+#include "tools/composition_analysis.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/pixel_window.h"
+#include "shell/dialog_widgets.h"
+#include "shell/edit_state.h"
+#include "shell/number_text.h"
+#include "shell/settings.h"
+#include "shell/text_drawing.h"
+
+uint32_t ValueWidthMask(uint8_t valueWidth) {
+    switch (valueWidth) {
+    case 0: return 0xFF;
+    case 1: return 0xFFFF;
+    default: return 0xFFFFFFFF;
+    }
+}
+
+uint32_t ValueBin(uint32_t value, uint8_t valueWidth) {
+    switch (valueWidth) {
+    case 0: return value & 0xFF;
+    case 1: return (value & 0xFF00) >> 8;
+    default: return value >> 24;
+    }
+}
+
+void StartCompositionCount(CompositionCount& count, uint64_t start, int64_t rangeTotal) {
+    count.cursorValueCount = 0;
+    std::fill(std::begin(count.bins), std::end(count.bins), 0);
+    count.binMax = 0;
+    count.rangeTotal = std::max<int64_t>(rangeTotal, 0);
+    count.bytesRemaining = count.rangeTotal;
+    count.readPosition = start;
+}
+
+void CountCompositionValues(CompositionCount& count, const uint8_t* chunk, size_t n) {
+    const size_t size = ValueSize(count.valueWidth);
+    if (n < size) return;
+    for (size_t i = 0; i + size <= n; i++) {
+        uint32_t v = chunk[i];
+        for (size_t k = 1; k < size; k++) v |= static_cast<uint32_t>(chunk[i + k]) << (8 * k);
+        if (v == count.cursorValue) count.cursorValueCount++;
+        int64_t& bin = count.bins[ValueBin(v, count.valueWidth)];
+        if (++bin > count.binMax) count.binMax = bin;
+    }
+}
+
+void CountCompositionChunk(CompositionCount& count, int file) {
+    if (count.bytesRemaining <= 0) return;
+    const int64_t overlap = ValueSize(count.valueWidth) - 1;
+    const size_t n = static_cast<size_t>(std::min<int64_t>(kCompositionChunk, count.bytesRemaining));
+    std::array<uint8_t, kCompositionChunk> chunk{};
+    size_t got = 0;
+    const int rc = count.readPosition == 0 ? 1 : FileRead(file, count.readPosition, chunk.data(), n, &got);
+    got = std::min(got, n);
+    CountCompositionValues(count, chunk.data(), got);
+    if (rc != 0 || got < n) {
+        // The file ends inside the range (or cannot be read further): nothing past that holds a value.
+        count.bytesRemaining = 0;
+        return;
+    }
+    count.bytesRemaining -= static_cast<int64_t>(n);
+    count.readPosition += n;
+    // The next chunk begins with the last size - 1 bytes of this one, so each offset starts one value.
+    count.bytesRemaining += overlap;
+    count.readPosition -= static_cast<uint64_t>(overlap);
+    if (overlap + 1 > count.bytesRemaining) count.bytesRemaining = 0;
+}
+
+std::string CompositionMaxLabel(int64_t binMax) {
+    if (binMax > 99999999) return FormatSigned(binMax / 1000000) + "M";
+    if (binMax > 99999) return FormatSigned(binMax / 1000) + "K";
+    return FormatSigned(binMax);
+}
+
+std::string CompositionFiguresLine(const CompositionCount& count, int line) {
+    static const char* const widthNames[] = {"Byte ", "Word ", "DWord "};
+    const uint8_t width = std::min<uint8_t>(count.valueWidth, 2);
+    if (line == 0)
+        return widthNames[width] + FormatUnsigned(count.cursorValue) + " was found " +
+               FormatSigned(count.cursorValueCount) + " times";
+    if (line < 2 || line >= kFiguresLines) return "";
+    const int b = line - 2;
+    const std::string figure = ": " + FormatSigned(count.bins[b]);
+    switch (width) {
+    case 0: return FormatSigned(b) + figure;
+    case 1: return FormatSigned(b * 256) + "-" + FormatSigned(b * 256 + 255) + figure;
+    default: return figure;
+    }
+}
+
+namespace {
+
+constexpr uint32_t kPage = 0xFF404040;
+constexpr uint32_t kLabel = 0xFFB4B4B4;
+constexpr uint32_t kToDo = 0xFF202020;
+constexpr uint32_t kDone = 0xFF1E3C1E;
+constexpr uint32_t kDoneText = 0xFFC8C8C8;
+constexpr uint32_t kAxes = 0xFFF0F0F0;
+constexpr uint32_t kBar = 0xFF8CB48C;
+constexpr uint32_t kFigures = 0xFFC8C8C8;
+constexpr int kFiguresShown = 12;
+constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
+constexpr size_t kFiguresCells = 36;  // x 32..319: longer lines would run into the options
+constexpr double kProgressInterval = 0.1;
+
+const std::string kUp = "\xff" "H", kDown = "\xff" "P", kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
+const std::string kHome = "\xff" "G", kEnd = "\xff" "O";
+
+struct CompositionPage {
+    CompositionCount count;
+    uint8_t blockOnly = kOff;
+    uint8_t graphicMode = kOn;
+    uint8_t finished = kOff;
+    double lastTick = 0;
+    int figuresTop = 0;
+    uint8_t redrawOptions = kOn, redrawGraphic = kOff, redrawFigures = kOff;
+    uint8_t restartCount = kOff;
+    uint8_t mouseLatch = kOff;
+};
+
+// The page writes in the UI font and owns the buttons; on leaving, however it leaves, the view's
+// font comes back and no button of the page is left behind.
+class PageScope {
+public:
+    PageScope() : font_(currentFont) {}
+    ~PageScope() {
+        currentFont = font_;
+        buttonCount = 0;
+    }
+
+private:
+    const uint8_t* font_;
+};
+
+bool BlockExists() { return editState.blockStart != 0; }
+
+// The 4 bytes at the cursor, little-endian, masked to the width; bytes past the end count as 0.
+uint32_t ReadCursorValue(uint8_t valueWidth) {
+    uint8_t b[4] = {};
+    size_t got = 0;
+    if (editState.cursorPos == 0 || FileRead(inputFile, editState.cursorPos, b, 4, &got) != 0) got = 0;
+    for (size_t k = std::min<size_t>(got, 4); k < 4; k++) b[k] = 0;
+    uint32_t v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return v & ValueWidthMask(valueWidth);
+}
+
+void SetRange(CompositionPage& page) {
+    if (page.blockOnly == kOn) {
+        const uint64_t s = editState.blockStart, e = editState.blockEnd;
+        StartCompositionCount(page.count, s, e >= s ? static_cast<int64_t>(e - s + 1) : 0);
+    } else {
+        StartCompositionCount(page.count, 1, static_cast<int64_t>(FileLength(inputFile)));
+    }
+}
+
+void AddPageButton(const std::string& caption) {
+    buttonCount = 0;
+    AddButton(540, 230, caption, 1);
+}
+
+void DrawOptions(const CompositionPage& page) {
+    auto icon = [](bool on) { return on ? 2 : 1; };
+    LockFrame();
+    DrawIcon(icon(page.blockOnly != kOn), 340, 50);
+    DrawIcon(icon(page.blockOnly == kOn), 340, 70);
+    DrawIcon(icon(page.graphicMode == kOn), 340, 100);
+    DrawIcon(icon(page.graphicMode != kOn), 340, 120);
+    for (int w = 0; w < 3; w++) DrawIcon(icon(page.count.valueWidth == w), 500, 50 + 20 * w);
+    UnlockFrame();
+}
+
+void UpdateProgress(CompositionPage& page) {
+    const CompositionCount& c = page.count;
+    LockFrame();
+    if (c.bytesRemaining > 0) {
+        FillRect(340, 150, 595, 165, settings.colours[15]);
+        const int64_t toDo = c.rangeTotal > 0 ? std::min<int64_t>(255 * c.bytesRemaining / c.rangeTotal, 255) : 255;
+        FillRect(595 - static_cast<int>(toDo), 150, 595, 165, kToDo);
+    } else {
+        FillRect(340, 150, 595, 165, kDone);
+        SetTextColours(kDoneText, kDone);
+        DrawText(436, 150, "Finished");
+        page.finished = kOn;
+        AddPageButton("   OK   ");
+    }
+    UnlockFrame();
+    if (page.graphicMode == kOn)
+        page.redrawGraphic = kOn;
+    else
+        page.redrawFigures = kOn;
+}
+
+void DrawGraphic(const CompositionPage& page) {
+    const CompositionCount& c = page.count;
+    LockFrame();
+    FillRect(0, 48, 320, 240, kPage);
+    DrawLine(60, 99, 64, 99, kAxes);
+    DrawLine(64, 99, 64, 204, kAxes);
+    DrawLine(60, 200, 320, 200, kAxes);
+    DrawLine(320, 200, 320, 204, kAxes);
+    SetTextColours(kAxes, kPage);
+    const std::string label = CompositionMaxLabel(c.binMax);
+    DrawText(static_cast<uint16_t>(std::max<int>(60 - 8 * static_cast<int>(label.size()), 0)), 92, label);
+    DrawText(52, 192, "0");
+    for (int b = 0; b < 256; b++) {
+        const int h = c.binMax > 0 ? static_cast<int>(c.bins[b] * 100 / c.binMax) : 0;
+        DrawLine(65 + b, 199, 65 + b, 199 - h, kBar);
+    }
+    UnlockFrame();
+}
+
+void DrawFigures(const CompositionPage& page) {
+    LockFrame();
+    FillRect(0, 50, 320, 240, kPage);
+    SetTextColours(kFigures, kPage);
+    for (int i = page.figuresTop; i < page.figuresTop + kFiguresShown && i < kFiguresLines; i++) {
+        std::string line = CompositionFiguresLine(page.count, i);
+        if (line.size() > kFiguresCells) line.resize(kFiguresCells);
+        DrawText(32, static_cast<uint16_t>(50 + 16 * (i - page.figuresTop)), line);
+    }
+    if (page.figuresTop > 0) DrawText(24, 50, std::string(1, '\x1e'));
+    if (page.figuresTop + 11 <= 256) DrawText(24, 226, std::string(1, '\x1f'));
+    UnlockFrame();
+}
+
+void ScrollFigures(CompositionPage& page, const std::string& key) {
+    int& top = page.figuresTop;
+    const bool canUp = top > 0, canDown = top <= kLastFiguresTop - 1;
+    if (key == kUp && canUp) top--;
+    else if (key == kDown && canDown) top++;
+    else if (key == kPageUp && canUp) top = std::max(top - kFiguresShown, 0);
+    else if (key == kPageDown && canDown) top = std::min(top + kFiguresShown, kLastFiguresTop);
+    else if (key == kHome && canUp) top = 0;
+    else if (key == kEnd && canDown) top = kLastFiguresTop;
+    else return;
+    page.redrawFigures = kOn;
+}
+
+bool Inside(const MouseState& m, int x1, int y1, int x2, int y2) {
+    return m.x >= x1 && m.x <= x2 && m.y >= y1 && m.y <= y2;
+}
+
+void HandleMouse(CompositionPage& page, const MouseState& m) {
+    if (m.buttons <= 0) {
+        page.mouseLatch = kOff;
+        return;
+    }
+    if (m.buttons != 1 || page.mouseLatch == kOn) return;
+    bool acted = true;
+    if (Inside(m, 340, 50, 359, 69) && page.blockOnly == kOn) {
+        page.blockOnly = kOff;
+        page.restartCount = kOn;
+    } else if (Inside(m, 340, 70, 359, 89) && page.blockOnly != kOn && BlockExists()) {
+        page.blockOnly = kOn;
+        page.restartCount = kOn;
+    } else if (Inside(m, 340, 100, 359, 119) && page.graphicMode != kOn) {
+        page.graphicMode = kOn;
+        page.redrawGraphic = kOn;
+    } else if (Inside(m, 340, 120, 359, 139) && page.graphicMode == kOn) {
+        page.graphicMode = kOff;
+        page.redrawFigures = kOn;
+    } else if (Inside(m, 500, 50, 519, 109)) {
+        page.count.valueWidth = static_cast<uint8_t>((m.y - 50) / 20);
+        page.count.cursorValue = ReadCursorValue(page.count.valueWidth);
+        page.restartCount = kOn;
+    } else {
+        acted = false;
+    }
+    if (acted) page.redrawOptions = page.mouseLatch = kOn;
+}
+
+void Restart(CompositionPage& page) {
+    page.figuresTop = 0;
+    AddPageButton(" Cancel ");
+    SetRange(page);
+    page.finished = kOff;
+    page.lastTick = ClockSeconds();
+    page.restartCount = kOff;
+}
+
+void DrawPage() {
+    DrawToolHeader("FILE COMPOSITION ANALYSIS");
+    LockFrame();
+    SetTextColours(kLabel, kPage);
+    DrawText(362, 52, "Whole file");
+    DrawText(362, 72, "Block only");
+    DrawText(362, 102, "Graphic");
+    DrawText(362, 122, "Figures");
+    DrawText(522, 50, "Byte");
+    DrawText(522, 70, "Word");
+    DrawText(522, 90, "DWord");
+    DrawInputBox(340, 150, 32);
+    UnlockFrame();
+}
+
+}  // namespace
+
+void RunCompositionAnalysis() {
+    PageScope scope;
+    CompositionPage page;
+    page.count.cursorValue = ReadCursorValue(page.count.valueWidth);
+    page.blockOnly = BlockExists() ? kOn : kOff;
+    SetRange(page);
+    DrawPage();
+    AddPageButton(" Cancel ");
+    page.lastTick = ClockSeconds();
+
+    for (;;) {
+        if (page.redrawOptions == kOn) {
+            DrawOptions(page);
+            page.redrawOptions = kOff;
+        }
+        if (page.finished != kOn) {
+            const double now = ClockSeconds();
+            if (now - page.lastTick > kProgressInterval) {
+                UpdateProgress(page);
+                page.lastTick = now;
+            }
+        }
+        CountCompositionChunk(page.count, inputFile);
+        if (page.redrawGraphic == kOn) {
+            DrawGraphic(page);
+            page.redrawGraphic = kOff;
+        }
+        if (page.redrawFigures == kOn) {
+            DrawFigures(page);
+            page.redrawFigures = kOff;
+        }
+        if (PollButtons() != 0) return;
+        const std::string key = ReadKey();
+        if (key == "\r" || key == "\x1b") return;
+        if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
+        HandleMouse(page, ReadMouse());
+        if (page.restartCount == kOn) Restart(page);
+    }
+}

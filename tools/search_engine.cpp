@@ -1,0 +1,98 @@
+// The chunked search of the open file for the nearest match of any search row.
+#include <algorithm>
+#include <string_view>
+
+#include "platform/pixel_window.h"
+#include "shell/edit_state.h"
+#include "tools/search_runner.h"
+
+namespace {
+
+void FoldLetters(std::string& bytes) {
+    for (char& c : bytes)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+struct Patterns {
+    std::vector<std::string> bytes;  // per row, folded where case does not count
+    bool fold = false;
+    int64_t maxLength = 0;
+};
+
+Patterns PreparePatterns(const std::vector<SearchRow>& rows, uint8_t numeric, uint8_t caseSensitive) {
+    Patterns p;
+    p.fold = !numeric && !caseSensitive;
+    for (const SearchRow& row : rows) {
+        std::string b = row.findBytes;
+        if (p.fold) FoldLetters(b);
+        p.maxLength = std::max<int64_t>(p.maxLength, static_cast<int64_t>(b.size()));
+        p.bytes.push_back(std::move(b));
+    }
+    return p;
+}
+
+// The chunk's bytes that the file holds: positions past its end never match.
+std::string ReadChunk(int64_t position, int64_t count, bool fold) {
+    std::string chunk(static_cast<size_t>(count), '\0');
+    size_t got = 0;
+    if (FileRead(inputFile, static_cast<uint64_t>(position), chunk.data(), chunk.size(), &got) != 0 && got > chunk.size())
+        got = 0;
+    chunk.resize(std::min(got, chunk.size()));
+    if (fold) FoldLetters(chunk);
+    return chunk;
+}
+
+}  // namespace
+
+SearchHit SearchForward(const std::vector<SearchRow>& rows, const SearchRange& range, int64_t cursor,
+                        uint8_t numeric, uint8_t caseSensitive) {
+    Patterns pat = PreparePatterns(rows, numeric, caseSensitive);
+    if (pat.maxLength == 0) return {};
+    int64_t p = cursor + 1;  // a match at the cursor itself is never found going forward
+    if (p > range.end) return {};
+    for (;;) {
+        int64_t n = std::min(kSearchChunk, range.end - p + 1);
+        std::string chunk = ReadChunk(p, n, pat.fold);
+        bool lastChunk = p + n - 1 >= range.end;
+        // A match starting in the overlap is left to the next chunk, where a longer row that
+        // starts earlier but crosses this chunk's end is seen as well.
+        size_t startLimit = lastChunk ? chunk.size() : static_cast<size_t>(n - pat.maxLength);
+        std::string_view view(chunk);
+        SearchHit best;
+        size_t bestAt = std::string_view::npos;
+        for (size_t r = 0; r < pat.bytes.size(); r++) {
+            size_t at = view.find(pat.bytes[r]);
+            if (at == std::string_view::npos || at >= startLimit || at >= bestAt) continue;
+            bestAt = at;
+            best = {p + static_cast<int64_t>(at), static_cast<int>(r + 1)};
+        }
+        if (best.row != 0) return best;
+        if (lastChunk || n <= pat.maxLength) return {};
+        p = p + n - pat.maxLength;
+    }
+}
+
+SearchHit SearchBackward(const std::vector<SearchRow>& rows, const SearchRange& range, int64_t cursor,
+                         uint8_t numeric, uint8_t caseSensitive) {
+    Patterns pat = PreparePatterns(rows, numeric, caseSensitive);
+    if (pat.maxLength == 0) return {};
+    // Text matches start before the cursor and may reach over it; numbers end before it.
+    int64_t e = numeric ? cursor - 1 : cursor + static_cast<int64_t>(pat.bytes[0].size()) - 2;
+    if (e < range.start) return {};
+    for (;;) {
+        int64_t n = std::min(kSearchChunk, e - range.start + 1);
+        int64_t first = e - n + 1;
+        std::string chunk = ReadChunk(first, n, pat.fold);
+        std::string_view view(chunk);
+        SearchHit best;
+        for (size_t r = 0; r < pat.bytes.size(); r++) {
+            size_t at = view.rfind(pat.bytes[r]);
+            if (at == std::string_view::npos) continue;
+            int64_t position = first + static_cast<int64_t>(at);
+            if (best.row == 0 || position > best.position) best = {position, static_cast<int>(r + 1)};
+        }
+        if (best.row != 0) return best;
+        if (first <= range.start || n <= pat.maxLength) return {};
+        e = first - 1 + pat.maxLength;
+    }
+}

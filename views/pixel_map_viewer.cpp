@@ -1,0 +1,607 @@
+#include "views/pixel_map_viewer.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "platform/pixel_window.h"
+#include "shell/dialog_widgets.h"
+#include "shell/edit_state.h"
+#include "shell/exit_question.h"
+#include "shell/fixed_text.h"
+#include "shell/hot_keys.h"
+#include "shell/integer_field.h"
+#include "shell/main_screen.h"
+#include "shell/menu_bar.h"
+#include "shell/number_text.h"
+#include "shell/settings.h"
+#include "shell/text_drawing.h"
+#include "views/pixel_map.h"
+#include "views/status_panel.h"
+
+namespace {
+
+constexpr uint32_t kPanelGrey = 0xFF404040;
+constexpr uint32_t kLabelGrey = 0xFFB4B4B4;
+constexpr uint32_t kFigureBackground = 0xFF202020;
+constexpr int kFigureForeground = 13;
+constexpr int kLeftShiftScanCode = 42;
+constexpr uint32_t kMaxWidthField = 16384;
+// The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.
+constexpr uint64_t kLastWindowRow = std::numeric_limits<uint32_t>::max() - 256;
+
+const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
+const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
+const std::string kEscape = "\x1b", kCloseWindow = "\xff" "k";
+const std::string kBackspace = "\x08", kTab = "\x09", kEnter = "\x0d";
+
+EditState& E() { return editState; }
+
+uint64_t Shown(uint64_t position) { return position - 1 + settings.seekOffset; }
+
+int64_t Signed(uint64_t v) {
+    return v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                           : static_cast<int64_t>(v);
+}
+
+// The value right-aligned in a box of `cells`; a longer value is drawn whole.
+void DrawFigure(uint16_t x, uint16_t y, int cells, const std::string& value) {
+    std::string text = value;
+    if (static_cast<int>(text.size()) < cells) text.insert(0, static_cast<size_t>(cells) - text.size(), ' ');
+    DrawText(x, y, text);
+}
+
+std::string CellWidthText() {
+    std::string bits = FormatUnsigned(8u * MapCellBytes());
+    return (bits.size() == 1 ? " " : "") + bits + " bits";
+}
+
+uint32_t CursorCellValue() {
+    uint8_t bytes[4] = {};
+    size_t got = 0;
+    int b = MapCellBytes();
+    if (FileRead(inputFile, E().cursorPos, bytes, static_cast<size_t>(b), &got) != 0) got = 0;
+    uint32_t v = 0;
+    for (int i = b - 1; i >= 0; i--) v = (v << 8) | (static_cast<size_t>(i) < got ? bytes[i] : 0);
+    return v;
+}
+
+int8_t* ChannelLow(uint8_t channel) {
+    ColourRepresentation& r = mapRepresentation;
+    switch (channel) {
+    case 1: return &r.redLo;
+    case 2: return &r.greenLo;
+    case 3: return &r.blueLo;
+    default: return nullptr;
+    }
+}
+
+int8_t* ChannelHigh(uint8_t channel) {
+    ColourRepresentation& r = mapRepresentation;
+    switch (channel) {
+    case 1: return &r.redHi;
+    case 2: return &r.greenHi;
+    case 3: return &r.blueHi;
+    default: return nullptr;
+    }
+}
+
+bool InBitStrip(int x, int y) { return x >= 624 - 64 * MapCellBytes() && x <= 623 && y >= 432 && y <= 447; }
+
+class PixelMapLoop {
+public:
+    void Run();
+
+private:
+    ViewLoop loop;
+
+    void Enter();
+    void Click();
+    void Wheel();
+    bool HandleKey();  // true: the loop returns
+    void LeaveView();
+    void Move();
+    void Scroll();
+    void Resync();
+    void EditStep();
+    void SelectChannel(uint8_t channel);
+    void ChangeChannel(char key);
+    void NextCellWidth();
+    void EditReferencePoint();
+    void EditWidth();
+    void RedrawPanel();
+};
+
+void PixelMapLoop::Enter() {
+    EditState& e = E();
+    if (e.cursorPos < 1) e.cursorPos = 1;
+    if (e.viewMode != e.prevViewMode) {
+        // A new reference point: the window starts at its first cell.
+        e.pageTop = e.blockStart != 0 ? e.blockStart : e.cursorPos;
+        e.mapOffsetX = e.mapOffsetY = 0;
+        e.prevViewMode = e.viewMode;
+    }
+    if (e.pageTop < 1) e.pageTop = 1;
+    SyncMapCursor();
+    RedrawPanel();
+    BeginViewLoop(loop);
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::RedrawPanel() {
+    DrawMapPanelLabels();
+    DrawMapPanelValues(1);
+    DrawColourBitStrip();
+}
+
+void PixelMapLoop::LeaveView() {
+    BlinkMapCursor(kCursorRestore);
+    DrawMainScreen();
+}
+
+void PixelMapLoop::Run() {
+    Enter();
+    for (;;) {
+        if (loop.pendingRedraw != kRedrawNone) {
+            RenderPixelMap();
+            DrawMapPanelValues(0);
+            loop.pendingRedraw = kRedrawNone;
+        }
+        BlinkMapCursor(kCursorBlink);
+        loop.key = ReadKey();
+        loop.mouse = ReadMouse();
+        const MouseState& m = loop.mouse;
+        if (m.clip == 0) {
+            if (m.buttons == 0) loop.mouseLatch = 0;
+            if (m.y > 271 && HandleStatusPanel(m.x, m.y, m.buttons) != 0) loop.pendingRedraw = kRedrawAll;
+            if (m.buttons == 1 && loop.mouseLatch == 0) {
+                Click();
+                loop.mouseLatch = 255;
+            }
+            Wheel();
+        }
+        if (HandleKey()) return;
+        if (HandleMenuBar(m.x, m.y, m.buttons) == 254) {
+            LeaveView();
+            return;
+        }
+    }
+}
+
+void PixelMapLoop::Click() {
+    EditState& e = E();
+    const MapGeometry g = CurrentMapGeometry();
+    const int x = loop.mouse.x, y = loop.mouse.y;
+    auto in = [x, y](int x1, int x2, int y1, int y2) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; };
+    if (x >= g.margin && x < kScreenWidth - g.margin && y >= kMapTop && y <= kMapBottom) {
+        // The column of the last drawn cell at most: the margin right of a narrow map holds no cell.
+        uint64_t col = std::min<uint64_t>((x - g.margin) / g.zoom, MapWidth() - 1);
+        uint64_t row = (y - kMapTop) / g.zoom;
+        e.cursorCol = static_cast<uint16_t>(col);
+        e.cursorRow = static_cast<uint8_t>(row);
+        e.cursorPos = std::min(MapCellPosition(col, row), std::max<uint64_t>(e.editableEnd, 1));
+        SyncMapCursor();
+        loop.pendingRedraw = kRedrawPage;
+    } else if (in(16, 271, 292, 307)) {
+        EditReferencePoint();
+    } else if (in(16, 271, 312, 327)) {
+        EditWidth();
+    } else if (InBitStrip(x, y)) {
+        const ColourRepresentation& r = mapRepresentation;
+        int bit = (623 - x) / 8;
+        // Only a channel that is on shows in the strip, so only such a channel is picked there.
+        auto has = [bit](int lo, int hi) { return ChannelOn(lo, hi) && lo <= bit && bit <= hi; };
+        if (has(r.redLo, r.redHi)) mapChannel = 1;
+        else if (has(r.greenLo, r.greenHi)) mapChannel = 2;
+        else if (has(r.blueLo, r.blueHi)) mapChannel = 3;
+        else if (bit == r.intensityBit) mapChannel = 4;
+        else mapChannel = 0;
+        DrawColourBitStrip();
+    } else if (in(568, 623, 312, 327)) {
+        loop.key = kTab;
+    }
+}
+
+void PixelMapLoop::EditReferencePoint() {
+    EditState& e = E();
+    const int64_t lo = Signed(settings.seekOffset);
+    // An empty file has no last byte: its one reference point is the first position.
+    const int64_t hi = std::max(lo, Signed(e.fileSize + settings.seekOffset - std::min<uint64_t>(e.fileSize, 1)));
+    const int64_t shown = Signed(Shown(e.pageTop));
+    std::string text = FormatUnsigned(Shown(e.pageTop));
+    int64_t value = 0;
+    EditIntegerField(16, 292, text, 16, 16, lo, hi, "D", value);
+    // The point shown stays as it is when the field is left with it, even where it lies past the end.
+    if (value != shown) e.pageTop = static_cast<uint64_t>(std::clamp(value, lo, hi) - lo) + 1;
+    DrawMapPanelValues(1);
+    SyncMapCursor();
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::EditWidth() {
+    const int64_t shown = MapWidth();
+    std::string text = FormatUnsigned(MapWidth());
+    int64_t value = 0;
+    EditIntegerField(16, 312, text, 16, 16, 0, kMaxWidthField, "D", value);
+    // A width beyond the field's range, reached with "]", stays when the field is left with it.
+    if (value != shown)
+        settings.mapWidth = static_cast<uint32_t>(std::clamp<int64_t>(value, kMinMapWidth, kMaxWidthField));
+    DrawMapPanelValues(1);
+    SyncMapCursor();
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::Wheel() {
+    const MouseState& m = loop.mouse;
+    // A count read while the pointer was outside the window is no count: start from the first real one.
+    if (!loop.wheelKnown) {
+        loop.lastWheel = m.wheel;
+        loop.wheelKnown = true;
+        return;
+    }
+    if (m.wheel == loop.lastWheel) return;
+    bool up = m.wheel > loop.lastWheel;
+    loop.lastWheel = m.wheel;
+    bool shift = KeyHeld(kLeftShiftScanCode);
+    if (m.y >= kMapTop && m.y <= kMapBottom) loop.key = up ? (shift ? "'" : "w") : (shift ? ";" : "s");
+    else if (mapChannel != 0 && InBitStrip(m.x, m.y)) loop.key = up ? (shift ? "." : ">") : (shift ? "," : "<");
+}
+
+void PixelMapLoop::Move() {
+    BlinkMapCursor(kCursorShow);
+    DrawMapPanelValues(0);
+}
+
+void PixelMapLoop::Scroll() { loop.pendingRedraw = kRedrawPage; }
+
+void PixelMapLoop::Resync() {
+    SyncMapCursor();
+    DrawMapPanelValues(1);
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::EditStep() {
+    StoreColourRepresentation();
+    DrawColourBitStrip();
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::SelectChannel(uint8_t channel) {
+    mapChannel = channel;
+    uint8_t free = FindFirstFreeBit();
+    int8_t k = static_cast<int8_t>(free == 255 ? 0 : free);
+    bool changed = false;
+    if (channel == 4) {
+        if (mapRepresentation.intensityBit < 0) {
+            mapRepresentation.intensityBit = k;
+            changed = true;
+        }
+    } else if (!ChannelOn(*ChannelLow(channel), *ChannelHigh(channel))) {
+        *ChannelLow(channel) = *ChannelHigh(channel) = k;
+        changed = true;
+    }
+    if (changed) {
+        StoreColourRepresentation();
+        loop.pendingRedraw = kRedrawPage;
+    }
+    DrawColourBitStrip();
+}
+
+void PixelMapLoop::ChangeChannel(char key) {
+    const int top = 8 * MapCellBytes() - 1;
+    if (mapChannel == 4) {
+        int8_t& k = mapRepresentation.intensityBit;
+        if ((key == ',' || key == '<') && k >= 0 && k < top) k++;
+        else if ((key == '.' || key == '>') && k > 0) k--;
+    } else if (mapChannel >= 1 && mapChannel <= 3) {
+        int8_t& lo = *ChannelLow(mapChannel);
+        int8_t& hi = *ChannelHigh(mapChannel);
+        if (key == ',' && lo >= 0 && hi < top) hi++;
+        else if (key == '.' && lo >= 0 && hi > lo) hi--;
+        else if (key == '<' && lo >= 0 && hi < top) lo++, hi++;
+        else if (key == '>' && lo > 0) lo--, hi--;
+    }
+    EditStep();
+}
+
+void PixelMapLoop::NextCellWidth() {
+    BlinkMapCursor(kCursorRestore);
+    uint8_t b = MapCellBytes();
+    settings.mapCellBytes = b == 4 ? 1 : static_cast<uint8_t>(2 * b);
+    SyncMapCursor();
+    mapRepresentation = settings.mapRepresentations[settings.mapCellBytes == 1 ? 0 : settings.mapCellBytes == 2 ? 1 : 2];
+    loop.pendingRedraw = kRedrawPage;
+    DrawMapPanelValues(1);
+    DrawColourBitStrip();
+}
+
+bool PixelMapLoop::HandleKey() {
+    std::string key = loop.key;
+    if (key.empty()) return false;
+    if (key.size() == 1) key = LowerCase(key);
+    EditState& e = E();
+    const MapGeometry g = CurrentMapGeometry();
+    const uint64_t W = MapWidth(), B = MapCellBytes(), end = e.editableEnd;
+    const uint64_t rowBytes = W * B, page = rowBytes * static_cast<uint64_t>(g.rows);
+    const uint64_t C = static_cast<uint64_t>(g.columns), RW = static_cast<uint64_t>(g.rows);
+    const uint64_t X = e.mapOffsetX, Y = e.mapOffsetY;
+    const bool canScrollDown = Y < kLastWindowRow;
+
+    if (key == kUp) {
+        if (e.cursorRow > 0) {
+            BlinkMapCursor(kCursorRestore);
+            e.cursorRow--;
+            e.cursorPos -= rowBytes;
+            Move();
+        } else if (Y > 0) {
+            BlinkMapCursor(kCursorRestore);
+            e.mapOffsetY--;
+            e.cursorPos -= rowBytes;
+            Scroll();
+        }
+    } else if (key == kDown) {
+        if (e.cursorPos + rowBytes <= end && (e.cursorRow + 1u < RW || canScrollDown)) {
+            BlinkMapCursor(kCursorRestore);
+            e.cursorPos += rowBytes;
+            if (e.cursorRow + 1u < RW) {
+                e.cursorRow++;
+                Move();
+            } else {
+                e.mapOffsetY++;
+                Scroll();
+            }
+        }
+    } else if (key == kLeft) {
+        if (e.cursorPos >= e.pageTop + B && e.cursorCol > 0) {
+            BlinkMapCursor(kCursorRestore);
+            e.cursorCol--;
+            e.cursorPos -= B;
+            Move();
+        } else if (e.cursorPos >= e.pageTop + B && X > 0) {
+            BlinkMapCursor(kCursorRestore);
+            e.mapOffsetX--;
+            e.cursorPos -= B;
+            Scroll();
+        }
+    } else if (key == kRight) {
+        if (e.cursorPos + B <= end && X + e.cursorCol + 1 < W) {
+            BlinkMapCursor(kCursorRestore);
+            e.cursorPos += B;
+            if (e.cursorCol + 1u < C) {
+                e.cursorCol++;
+                Move();
+            } else {
+                e.mapOffsetX++;
+                Scroll();
+            }
+        }
+    } else if (key == kPageUp) {
+        BlinkMapCursor(kCursorRestore);
+        e.cursorPos = e.cursorPos > page ? e.cursorPos - page : 1;
+        e.pageTop = e.pageTop > page ? e.pageTop - page : 1;
+        SyncMapCursor();
+        BlinkMapCursor(kCursorShow);
+        loop.pendingRedraw = kRedrawPage;
+    } else if (key == kPageDown) {
+        BlinkMapCursor(kCursorRestore);
+        if (e.cursorPos + page > end) {
+            e.pageTop += (end > e.cursorPos ? end - e.cursorPos : 0) / (RW * B);
+            e.cursorPos = std::max<uint64_t>(end, 1);
+        } else {
+            e.cursorPos += page;
+            e.pageTop += page;
+        }
+        SyncMapCursor();
+        BlinkMapCursor(kCursorShow);
+        loop.pendingRedraw = kRedrawPage;
+    } else if (key == "w") {
+        if (Y > 0) {
+            e.mapOffsetY--;
+            BlinkMapCursor(kCursorRestore);
+            if (e.cursorRow + 1u < RW) e.cursorRow++;
+            else e.cursorPos -= rowBytes;
+            Scroll();
+        }
+    } else if (key == "s") {
+        if (e.cursorRow > 0 && canScrollDown) {
+            e.mapOffsetY++;
+            BlinkMapCursor(kCursorRestore);
+            e.cursorRow--;
+            Scroll();
+        } else if (e.cursorRow == 0 && e.cursorPos + rowBytes <= end && canScrollDown) {
+            BlinkMapCursor(kCursorRestore);
+            e.cursorPos += rowBytes;
+            e.mapOffsetY++;
+            Scroll();
+        }
+    } else if (key == "a") {
+        if (X > 0) {
+            e.mapOffsetX--;
+            BlinkMapCursor(kCursorRestore);
+            if (e.cursorCol + 1u == C) e.cursorPos -= B;
+            else e.cursorCol++;
+            Scroll();
+        }
+    } else if (key == "d") {
+        if (X + C < W && e.cursorCol > 0) {
+            e.mapOffsetX++;
+            BlinkMapCursor(kCursorRestore);
+            e.cursorCol--;
+            Scroll();
+        } else if (X + C < W && e.cursorCol == 0 && e.cursorPos + B <= end) {
+            BlinkMapCursor(kCursorRestore);
+            e.cursorPos += B;
+            e.mapOffsetX++;
+            Scroll();
+        }
+    } else if (key == kTab) {
+        NextCellWidth();
+    } else if (key == "[" || key == "]") {
+        if (key == "[" ? W > kMinMapWidth : W < kMaxMapWidth) {
+            BlinkMapCursor(kCursorRestore);
+            settings.mapWidth = static_cast<uint32_t>(key == "[" ? W - 1 : W + 1);
+            Resync();
+        }
+    } else if (key == "{") {
+        if (e.pageTop > B) {
+            BlinkMapCursor(kCursorRestore);
+            e.pageTop -= B;
+            Resync();
+        }
+    } else if (key == "}") {
+        if (e.pageTop + B <= e.fileSize) {
+            BlinkMapCursor(kCursorRestore);
+            e.pageTop += B;
+            Resync();
+        }
+    } else if (key == kEnter) {
+        if (e.cursorPos <= e.fileSize) {
+            BlinkMapCursor(kCursorRestore);
+            e.pageTop = e.cursorPos;
+            e.mapOffsetX = e.mapOffsetY = 0;
+            e.cursorCol = 0;
+            e.cursorRow = 0;
+            DrawMapPanelValues(1);
+            loop.pendingRedraw = kRedrawPage;
+        }
+    } else if (key == ";" || key == "'") {
+        uint8_t zoom = static_cast<uint8_t>(g.zoom);
+        if (key == ";" ? zoom > 1 : zoom < 8) {
+            BlinkMapCursor(kCursorRestore);
+            settings.mapZoom = static_cast<uint8_t>(key == ";" ? zoom - 1 : zoom + 1);
+            Resync();
+        }
+    } else if (key == "r" || key == "g" || key == "b" || key == "i") {
+        SelectChannel(key == "r" ? 1 : key == "g" ? 2 : key == "b" ? 3 : 4);
+    } else if (key == kBackspace) {
+        if (mapChannel != 0) {
+            if (mapChannel == 4) mapRepresentation.intensityBit = -1;
+            else *ChannelLow(mapChannel) = -1;
+            EditStep();
+            mapChannel = 0;
+        }
+    } else if (key == "," || key == "." || key == "<" || key == ">") {
+        ChangeChannel(key[0]);
+    } else if (IsViewHotKey(key)) {
+        if (HandleHotKey(key) != 0) {
+            LeaveView();
+            return true;
+        }
+        // A tool page may have drawn over the panel: labels and strip come back with the values.
+        loop.pendingRedraw = kRedrawAll;
+        SyncMapCursor();
+        RedrawPanel();
+    } else if (key == kEscape || key == kCloseWindow) {
+        if (ConfirmExit() != 0) {
+            e.viewMode = 0;
+            LeaveView();
+            return true;
+        }
+        // The button that answered the question may still be down: it must not act on the map.
+        loop.mouseLatch = 255;
+        loop.pendingRedraw = kRedrawPage;
+    }
+    return false;
+}
+
+}  // namespace
+
+const ViewOperations kMapViewOperations = {BlinkMapCursor, RenderPixelMap, SyncMapCursor,
+                                           [](uint64_t position) { return position; }};
+
+void RunPixelMapViewer() {
+    PixelMapLoop loop;
+    loop.Run();
+}
+
+void SyncMapCursor() {
+    EditState& e = E();
+    const MapGeometry g = CurrentMapGeometry();
+    const uint64_t W = MapWidth(), B = MapCellBytes();
+    const uint64_t C = static_cast<uint64_t>(g.columns), RW = static_cast<uint64_t>(g.rows);
+    if (e.pageTop < 1) e.pageTop = 1;
+    if (e.cursorPos < e.pageTop) e.cursorPos = e.pageTop;
+    e.cursorPos -= (e.cursorPos - e.pageTop) % B;
+    uint64_t n = (e.cursorPos - e.pageTop) / B;
+    uint64_t col = n % W, row = n / W;
+    if (row >= kLastWindowRow) {
+        // Past what the window's row field holds: the reference point moves on by whole map rows.
+        uint64_t rows = row - (RW - 1);
+        e.pageTop += rows * W * B;
+        row -= rows;
+        e.mapOffsetY = 0;
+    }
+    if (col < e.mapOffsetX) {
+        e.mapOffsetX = static_cast<uint32_t>(col);
+        e.cursorCol = 0;
+    } else if (col < e.mapOffsetX + C) {
+        e.cursorCol = static_cast<uint16_t>(col - e.mapOffsetX);
+    } else {
+        e.mapOffsetX = static_cast<uint32_t>(col - C + 1);
+        e.cursorCol = static_cast<uint16_t>(C - 1);
+    }
+    if (row < e.mapOffsetY) {
+        e.mapOffsetY = static_cast<uint32_t>(row);
+        e.cursorRow = 0;
+    } else if (row < e.mapOffsetY + RW) {
+        e.cursorRow = static_cast<uint8_t>(row - e.mapOffsetY);
+    } else {
+        e.mapOffsetY = static_cast<uint32_t>(row - RW + 1);
+        e.cursorRow = static_cast<uint8_t>(RW - 1);
+    }
+}
+
+void DrawMapPanelLabels() {
+    const uint8_t* callerFont = currentFont;
+    currentFont = UiFont();
+    LockFrame();
+    FillRect(0, 276, 319, kScreenHeight - 1, kPanelGrey);
+    FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kPanelGrey);
+    SetTextColours(kLabelGrey, kPanelGrey);
+    struct Box {
+        uint16_t x, y, cells;
+    };
+    for (Box b : {Box{16, 292, 16}, Box{16, 312, 16}, Box{16, 352, 16}, Box{16, 372, 7}, Box{88, 372, 7},
+                  Box{16, 412, 16}, Box{16, 432, 7}, Box{88, 432, 7}, Box{568, 312, 7}, Box{368, 332, 32},
+                  Box{368, 352, 8}, Box{544, 352, 10}})
+        DrawInputBox(b.x, b.y, b.cells);
+    struct Label {
+        uint16_t x, y;
+        const char* text;
+    };
+    for (Label l : {Label{152, 292, "Reference point"}, Label{152, 312, "Window width"},
+                    Label{152, 352, "Window offset"}, Label{152, 372, "(x, y)"},
+                    Label{152, 412, "Current byte in file"}, Label{152, 432, "Cursor position"},
+                    Label{480, 312, "Cell width"}, Label{312, 332, "Binary"}, Label{336, 352, "Hex"},
+                    Label{480, 352, "Decimal"}, Label{456, 412, "Colour representation"}})
+        DrawText(l.x, l.y, l.text);
+    UnlockFrame();
+    currentFont = callerFont;
+}
+
+void DrawMapPanelValues(uint8_t full) {
+    const EditState& e = E();
+    const uint8_t* callerFont = currentFont;
+    currentFont = UiFont();
+    const uint64_t B = MapCellBytes();
+    const uint32_t value = CursorCellValue();
+    LockFrame();
+    SetTextColours(settings.colours[kFigureForeground], kFigureBackground);
+    if (full) {
+        DrawFigure(16, 292, 16, FormatUnsigned(Shown(std::max<uint64_t>(e.pageTop, 1))));
+        DrawFigure(16, 312, 16, FormatUnsigned(MapWidth()));
+        DrawFigure(568, 312, 7, CellWidthText());
+    }
+    uint64_t offset = B * (static_cast<uint64_t>(e.mapOffsetY) * MapWidth() + e.mapOffsetX);
+    DrawFigure(16, 352, 16, FormatUnsigned(offset));
+    DrawFigure(16, 372, 7, FormatUnsigned(e.mapOffsetX));
+    DrawFigure(88, 372, 7, FormatUnsigned(e.mapOffsetY));
+    DrawFigure(16, 412, 16, FormatUnsigned(Shown(std::max<uint64_t>(e.cursorPos, 1))));
+    DrawFigure(16, 432, 7, FormatUnsigned(e.cursorCol));
+    DrawFigure(88, 432, 7, FormatUnsigned(e.cursorRow));
+    DrawFigure(368, 332, 32, FormatDigits(value, 2));
+    DrawFigure(368, 352, 8, FormatDigits(value, 16));
+    DrawFigure(544, 352, 10, FormatUnsigned(value));
+    UnlockFrame();
+    currentFont = callerFont;
+}

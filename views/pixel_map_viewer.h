@@ -1,0 +1,18 @@
+// The pixel map viewer: a cell cursor over the map, the window scrolled over it, the map's
+// reference point, width, cell width, zoom and colour representation changed, and a panel of
+// the map's own figures in place of the data panel.
+#pragma once
+#include <cstdint>
+
+#include "views/view_frame.h"
+
+// The view loop; returns after a menu command, a view change, or when the program is to end
+// (viewMode 0). The main-screen chrome is redrawn before it returns.
+void RunPixelMapViewer();
+// Puts the cursor on the first byte of a cell and scrolls the window as little as brings it into view.
+void SyncMapCursor();
+void DrawMapPanelLabels();
+// 0: the rows that follow the cursor; non-zero: also the reference point, width and cell width.
+void DrawMapPanelValues(uint8_t full);
+
+extern const ViewOperations kMapViewOperations;
