@@ -53,6 +53,21 @@ void ProgramDirTest::PrepareShell() {
     editState = EditState{};
 }
 
+void ProgramDirTest::OpenDataFile(const std::vector<uint8_t>& bytes, bool writing, bool growth) {
+    if (FileIsOpen(inputFile)) FileClose(inputFile);
+    WriteBytes(dir / "data.bin", bytes);
+    inputPath = Path("data.bin");
+    ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
+    editState = EditState{};
+    editState.fileWritable = kOn;
+    editState.writeEnabled = writing ? kOn : kOff;
+    editState.growAllowed = growth ? kOn : kOff;
+    editState.fileSize = bytes.size();
+    editState.editableEnd = EditableEndFor(editState);
+    editState.cursorPos = editState.pageTop = 1;
+    editState.viewMode = editState.prevViewMode = 2;
+}
+
 int ProgramDirTest::RunProgram(const std::string& commandLine) {
     HeadlessSetCommandLine(commandLine);
     try {

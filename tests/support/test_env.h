@@ -19,6 +19,9 @@ protected:
     // The shell as the program has it once started: default settings, fonts, menu table,
     // a fresh editState.
     void PrepareShell();
+    // The file under analysis of a screen or tool test: `bytes` written to data.bin and open as
+    // the input file; a fresh editState with writing and growth as asked, the cursor at 1, the hex view.
+    void OpenDataFile(const std::vector<uint8_t>& bytes, bool writing = true, bool growth = false);
     // Runs the whole program on the headless backend; the exit status, or -2 when the script ran out.
     int RunProgram(const std::string& commandLine);
     // Text of `count` UI-font cells from (x, y) of the headless frame buffer.

@@ -29,18 +29,7 @@ protected:
         ReleaseFonts();
         ProgramDirTest::TearDown();
     }
-    void Open(const Bytes& bytes) {
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
-        WriteBytes(dir / "data.bin", bytes);
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
-        editState = EditState{};
-        editState.fileWritable = editState.writeEnabled = kOn;
-        editState.fileSize = bytes.size();
-        editState.editableEnd = EditableEndFor(editState);
-        editState.cursorPos = editState.pageTop = 1;
-        editState.viewMode = 2;
-    }
+    void Open(const Bytes& bytes) { OpenDataFile(bytes); }
     static void Block(uint64_t start, uint64_t end) {
         editState.blockStart = start;
         editState.blockEnd = end;

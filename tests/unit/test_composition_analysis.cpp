@@ -61,16 +61,7 @@ protected:
         ReleaseFonts();
         ProgramDirTest::TearDown();
     }
-    void Open(const Bytes& bytes) {
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
-        WriteBytes(dir / "data.bin", bytes);
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
-        editState = EditState{};
-        editState.fileSize = bytes.size();
-        editState.cursorPos = editState.pageTop = 1;
-        editState.viewMode = 2;
-    }
+    void Open(const Bytes& bytes) { OpenDataFile(bytes); }
     // Counts to the end, as the page does one chunk per pass; the passes taken.
     static int CountAll(CompositionCount& c) {
         int passes = 0;

@@ -30,14 +30,7 @@ protected:
         InstallMappedValueReader();
         Bytes bytes(2000);
         for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i);
-        WriteBytes(Path("data.bin"), bytes);
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
-        editState.fileWritable = editState.writeEnabled = kOn;
-        editState.fileSize = bytes.size();
-        editState.editableEnd = EditableEndFor(editState);
-        editState.cursorPos = editState.pageTop = 1;
-        editState.viewMode = editState.prevViewMode = 2;
+        OpenDataFile(bytes);
     }
     void TearDown() override {
         ResetConsole();

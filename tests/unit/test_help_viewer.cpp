@@ -116,7 +116,9 @@ TEST_F(HelpViewerTest, TopicIsFoundByNameOrByNumber) {
         HelpSection s;
         EXPECT_EQ(LoadHelpSection(HelpPath(), c.topic, s), c.found) << c.topic;
         EXPECT_EQ(s.name, c.name) << c.topic;
-        if (c.found) EXPECT_EQ(s.sectionCount, 3);
+        if (c.found) {
+            EXPECT_EQ(s.sectionCount, 3);
+        }
     }
     HelpSection alpha;
     ASSERT_TRUE(LoadHelpSection(HelpPath(), "alpha", alpha));
@@ -364,7 +366,9 @@ TEST_F(HelpViewerTest, CorruptFilesNeverCrashOrHang) {
         HeadlessKeys("\x08\x1b");
         std::string topic = "home";
         EXPECT_TRUE(RunViewer(topic)) << c.what;
-        if (std::string(c.what) == "entry past the end") EXPECT_EQ(topic, "home") << "a link to a bad entry does nothing";
+        if (std::string(c.what) == "entry past the end") {
+            EXPECT_EQ(topic, "home") << "a link to a bad entry does nothing";
+        }
     }
 }
 

@@ -58,17 +58,8 @@ protected:
     }
 
     void Open(const Bytes& bytes, bool growth, uint64_t cursor = 1) {
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
-        WriteBytes(Path("data.bin"), bytes);
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
-        editState = EditState{};
-        editState.fileWritable = editState.writeEnabled = kOn;
-        editState.growAllowed = growth ? kOn : kOff;
-        editState.fileSize = bytes.size();
-        editState.editableEnd = EditableEndFor(editState);
+        OpenDataFile(bytes, true, growth);
         editState.cursorPos = editState.pageTop = cursor;
-        editState.viewMode = editState.prevViewMode = 2;
     }
     // Row 1 as `slot`, its value decoded from the page as the panel shows it, then edited with `keys`.
     void Edit(const PanelSlot& slot, const std::string& keys) {

@@ -69,19 +69,10 @@ protected:
     // A fresh run: the file written and open, writing as asked, growth off, the cursor at 1.
     void Open(const Bytes& bytes, bool writing) {
         Restart();
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
-        WriteBytes(Path("data.bin"), bytes);
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
         SetDefaultSettings();
         if (fontBuffer.empty()) LoadFonts();
         editorFont.assign(EditorFont(), EditorFont() + 8192);
-        editState = EditState{};
-        editState.fileWritable = kOn;
-        editState.writeEnabled = writing ? kOn : kOff;
-        editState.fileSize = bytes.size();
-        editState.editableEnd = EditableEndFor(editState);
-        editState.cursorPos = editState.pageTop = 1;
+        OpenDataFile(bytes, writing);
         editState.viewMode = editState.prevViewMode = 1;
     }
     // Runs the view until it returns (true) or its script has run out (false).

@@ -110,18 +110,7 @@ protected:
         ReleaseFonts();
         ProgramDirTest::TearDown();
     }
-    void Open(const Bytes& bytes) {
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
-        WriteBytes(dir / "data.bin", bytes);
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
-        editState = EditState{};
-        editState.fileWritable = editState.writeEnabled = kOn;
-        editState.fileSize = bytes.size();
-        editState.editableEnd = EditableEndFor(editState);
-        editState.cursorPos = editState.pageTop = 1;
-        editState.viewMode = 2;
-    }
+    void Open(const Bytes& bytes) { OpenDataFile(bytes); }
     Bytes File() const { return ReadBytes(dir / "data.bin"); }
     std::string Message() const { return ScreenText(32, 232, 20, 0xFFB4B4B4, 0xFF404040); }
     // The run's first pass waits for the button that started it to be released.

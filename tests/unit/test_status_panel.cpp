@@ -47,20 +47,9 @@ protected:
 
     // The user's file with a second hard link, to show that it is changed in place.
     void Open(const Bytes& bytes, bool writing, bool growth) {
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
         fs::remove(Path("link.bin"));
-        WriteBytes(Path("data.bin"), bytes);
-        fs::create_hard_link(Path("data.bin"), Path("link.bin"));
-        inputPath = Path("data.bin");
-        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
-        editState = EditState{};
-        editState.fileWritable = kOn;
-        editState.writeEnabled = writing ? kOn : kOff;
-        editState.growAllowed = growth ? kOn : kOff;
-        editState.fileSize = bytes.size();
-        editState.editableEnd = EditableEndFor(editState);
-        editState.cursorPos = editState.pageTop = 1;
-        editState.viewMode = editState.prevViewMode = 2;
+        OpenDataFile(bytes, writing, growth);
+        fs::create_hard_link(Path("data.bin"), Path("link.bin"));  // shows the file is rewritten in place
         HandleStatusPanel(0, 479, 0);  // no button: the icons' press memory starts clear
     }
     // A click on a field or icon while the given keys wait; the handler's result.
