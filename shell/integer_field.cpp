@@ -15,15 +15,6 @@ std::string RightAligned(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-const char* DigitsOf(char base) {
-    switch (base) {
-    case 'B': return "01";
-    case 'O': return "01234567";
-    case 'D': return "0123456789";
-    case 'H': return "0123456789ABCDEF";
-    default: return "";
-    }
-}
 
 const char* PrefixOf(char base) {
     switch (base) {
@@ -40,6 +31,16 @@ void DropZeroAfterSign(std::string& trimmed) {
 }
 
 }  // namespace
+
+const char* DigitsOf(char base) {
+    switch (base) {
+    case 'B': return "01";
+    case 'O': return "01234567";
+    case 'D': return "0123456789";
+    case 'H': return "0123456789ABCDEF";
+    default: return "";
+    }
+}
 
 IntegerField::IntegerField(const std::string& text, uint8_t width, uint8_t window, int64_t minimum, int64_t maximum,
                            const std::string& base)

@@ -48,16 +48,6 @@ bool MovePointLeft(std::string& t, size_t mantissaStart) {
     return true;
 }
 
-const char* DigitsOf(char base) {
-    switch (base) {
-    case 'B': return "01";
-    case 'O': return "01234567";
-    case 'D': return "0123456789";
-    case 'H': return "0123456789ABCDEF";
-    default: return "";
-    }
-}
-
 struct DigitLimits {
     std::string unsignedMax, signedMax, signedMinMagnitude;
 };
