@@ -8,6 +8,7 @@
 #include "shell/notice_box.h"
 #include "shell/settings_dialogs.h"
 #include "tools/composition_analysis.h"
+#include "tools/data_synthesis.h"
 #include "tools/format_research.h"
 #include "tools/search_dialog.h"
 #include "views/block_operations.h"
@@ -42,7 +43,7 @@ bool RunMenuCommand(uint8_t code) {
     case 14: RunCompositionAnalysis(); return true;
     case 15: RunFormatResearch(); return true;
     case 16: RunDataConsole(); return true;
-    case 17: return StandIn();  // data synthesis
+    case 17: RunDataSynthesis(); return true;
     case 21: return ShowResult(CopyBlock());
     case 22: return ShowResult(CutBlock());
     case 23: return ShowResult(PasteBlock());

@@ -194,7 +194,6 @@ TEST_F(MenuTest, ChosenCommandsRunAndReturn254) {
         {40, 70, 254, 3, false},   // Data > Pixel map viewer
         {40, 230, 254, 0, false},  // Data > Exit, without the exit question
         {40, 110, 0, 9, false},    // a separator runs nothing
-        {40, 190, 254, 9, true},   // Data > Data synthesis, a stand-in so far
         {270, 50, 254, 9, true},   // Help > File format database
     };
     for (const CommandCase& c : cases) {

@@ -1,0 +1,325 @@
+#include "tools/data_synthesis.h"
+
+#include <algorithm>
+
+#include "console/evaluator.h"
+#include "console/statement_interpreter.h"
+#include "console/text_field.h"
+#include "console/value_text.h"
+#include "platform/pixel_window.h"
+#include "shell/dialog_widgets.h"
+#include "shell/edit_state.h"
+#include "shell/fixed_text.h"
+#include "shell/integer_field.h"
+#include "shell/number_text.h"
+#include "shell/settings.h"
+#include "shell/text_drawing.h"
+#include "views/status_panel.h"
+#include "views/typed_encoding.h"
+#include "views/view_frame.h"
+
+std::string synthFormula;
+int32_t synthWidth = 256;
+int32_t synthHeight = 1;
+uint8_t synthTwoIndices = kOff;
+
+namespace {
+
+SynthesisOutcome Failure(SynthesisOutcome out, const std::string& message) {
+    out.failed = true;
+    out.message = message;
+    return out;
+}
+
+// Writes past the old end make the file longer; the panel and the whole-file tools must see that.
+void FollowFileLength() {
+    const uint64_t length = FileLength(inputFile);
+    if (length > editState.fileSize) {
+        editState.fileSize = length;
+        editState.editableEnd = EditableEndFor(editState);
+    }
+}
+
+SynthesisOutcome WriteValues(const SynthesisRun& run, bool (*interrupted)()) {
+    SynthesisOutcome out;
+    uint64_t position = run.relative ? editState.blockStart : editState.cursorPos;
+    out.nextPosition = position;
+    if (!editState.writeEnabled) return Failure(out, "Writing not allowed");
+    if (position == 0) return out;  // no block, or no file: nowhere to write
+    const int64_t width = std::max<int32_t>(run.width, 1);
+    const int64_t height = std::max<int32_t>(run.height, 1);
+    int64_t i = 0, j = 0;
+    for (;;) {
+        if (interrupted != nullptr && out.valuesWritten > 0 && out.valuesWritten % kSynthInterruptValues == 0 &&
+            interrupted())
+            return Failure(out, "Generation interrupted");
+        ExecuteStatement("i=" + FormatSigned(i));
+        ExecuteStatement("j=" + FormatSigned(j));
+        const std::string value = EvaluateExpression(run.formula);
+        if (IsErrorText(value)) return Failure(out, value.substr(2));
+        const std::string bytes = EncodeTypedValue(value, run.typeName);
+        if (bytes.empty()) return Failure(out, "Value generation failed");
+        const uint64_t last = position + (bytes.size() - 1);
+        if (run.relative && last > editState.blockEnd) return out;
+        if (last > editState.editableEnd) return out;
+        if (FileWrite(inputFile, position, bytes.data(), bytes.size()) != 0)
+            return Failure(out, "Cannot write to the file");
+        position += bytes.size();
+        out.nextPosition = position;
+        out.valuesWritten++;
+        if (++i == width) {
+            if (run.twoIndices) {
+                i = 0;
+                j++;
+            } else if (!run.relative) {
+                return out;
+            }
+        }
+        // Relative with two indices, only the block end stops the rows.
+        if (j == height && !(run.twoIndices && run.relative)) return out;
+    }
+}
+
+}  // namespace
+
+SynthesisOutcome GenerateSynthesisData(const SynthesisRun& run, bool (*interrupted)()) {
+    SynthesisOutcome out = WriteValues(run, interrupted);
+    if (out.valuesWritten > 0) FollowFileLength();
+    return out;
+}
+
+std::string StepSynthesisType(const std::string& typeName, int step) {
+    static const char* const kRound[] = {"byte", "ubyte", "word", "uword", "dword",
+                                         "udword", "qword", "uqword", "single", "double"};
+    constexpr int n = sizeof kRound / sizeof kRound[0];
+    const std::string name = LowerCase(typeName);
+    for (int k = 0; k < n; k++)
+        if (name == kRound[k]) return kRound[(k + (step < 0 ? n - 1 : 1)) % n];
+    return "ubyte";
+}
+
+namespace {
+
+constexpr uint32_t kPageColour = 0xFF404040;
+constexpr uint32_t kLabelColour = 0xFFB4B4B4;
+constexpr uint32_t kFieldBack = 0xFF202020;
+constexpr int kFigureSlot = 13;  // "Figure foreground"
+constexpr uint16_t kCancelId = 1, kGenerateId = 2;
+constexpr int kFormulaCells = 55, kFormulaLength = 64, kTypeCells = 15, kCountCells = 23;
+constexpr uint16_t kMessageX = 24, kMessageY = 224;
+// The message line ends before the Cancel button at x 400.
+constexpr int kMessageRight = 391, kMessageCells = (kMessageRight + 1 - kMessageX) / 8;
+
+const std::string kEnter = "\r", kEscape = "\x1b", kUp = "\xff" "H", kDown = "\xff" "P";
+
+struct SynthesisPage {
+    std::string typeName;
+    uint8_t relative = kOff;
+    int16_t cursor = 0;
+    bool redraw = true;
+    bool pressHeld = false;
+};
+
+// The page writes in the UI font and owns the buttons and the view mode; they come back however
+// it is left.
+class PageScope {
+public:
+    PageScope() : font_(currentFont), viewMode_(editState.viewMode) {}
+    ~PageScope() {
+        currentFont = font_;
+        editState.viewMode = viewMode_;
+        buttonCount = 0;
+    }
+
+private:
+    const uint8_t* font_;
+    uint8_t viewMode_;
+};
+
+bool Inside(const MouseState& m, int x1, int y1, int x2, int y2) {
+    return m.x >= x1 && m.x <= x2 && m.y >= y1 && m.y <= y2;
+}
+
+std::string PadRight(std::string text, size_t cells) {
+    if (text.size() < cells) text.resize(cells, ' ');
+    return text;
+}
+
+std::string PadLeft(const std::string& text, size_t cells) {
+    return text.size() < cells ? std::string(cells - text.size(), ' ') + text : text;
+}
+
+bool BlockExists() { return editState.blockStart != 0; }
+
+DialogButton* GenerateButton() {
+    for (int k = 0; k < buttonCount && k < kMaxButtons; k++)
+        if (buttonTable[k].id == kGenerateId) return &buttonTable[k];
+    return nullptr;
+}
+
+// The status panel can switch writing while the page is open; Generate follows it.
+void MatchGenerateButton() {
+    DialogButton* b = GenerateButton();
+    if (b == nullptr) return;
+    const uint8_t disabled = editState.writeEnabled ? 0 : kButtonDisabled;
+    if (b->disabled == disabled) return;
+    b->disabled = disabled;
+    b->drawState = 0;
+}
+
+void DrawLayout() {
+    DrawToolHeader("DATA SYNTHESIS");
+    LockFrame();
+    SetTextColours(kLabelColour, kPageColour);
+    DrawText(24, 48, "Formula:");
+    DrawInputBox(22, 66, 56);
+    DrawText(480, 48, "Data type:");
+    DrawInputBox(478, 66, 16);
+    DrawText(24, 96, "Field width (i):");
+    DrawInputBox(22, 114, 24);
+    DrawText(24, 144, "Field height (j):");
+    DrawInputBox(22, 162, 24);
+    DrawIcon(1, 280, 112);
+    DrawText(304, 114, "Relative to block instead of seek");
+    DrawIcon(1, 280, 160);
+    DrawText(304, 162, "Use two indices (i, j)");
+    buttonCount = 0;
+    AddButton(400, 216, "  Cancel  ", kCancelId);
+    AddButton(512, 216, " Generate ", kGenerateId);
+    MatchGenerateButton();
+    UnlockFrame();
+}
+
+void DrawCount(uint16_t y, const std::string& grey, int32_t value) {
+    if (grey.empty()) {
+        SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+        DrawText(24, y, PadLeft(FormatSigned(value), kCountCells));
+    } else {
+        SetTextColours(kPageColour, kFieldBack);
+        DrawText(24, y, PadRight(grey, kCountCells));
+    }
+}
+
+void DrawValues(const SynthesisPage& page) {
+    const bool relative = page.relative == kOn, two = synthTwoIndices == kOn;
+    LockFrame();
+    DrawIcon(relative ? 2 : 1, 280, 112);
+    DrawIcon(two ? 2 : 1, 280, 160);
+    SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+    DrawText(24, 66, TextFieldWindow(synthFormula, 0, kFormulaCells));
+    DrawText(480, 66, PadRight(page.typeName, kTypeCells).substr(0, kTypeCells));
+    DrawCount(114, relative && !two ? "Fill block" : "", synthWidth);
+    DrawCount(162, !two ? "Unused" : relative ? "Fill block" : "", synthHeight);
+    UnlockFrame();
+}
+
+void DrawMessage(const std::string& message) {
+    LockFrame();
+    FillRect(kMessageX, kMessageY, kMessageRight, kMessageY + 15, kPageColour);
+    SetTextColours(kLabelColour, kPageColour);
+    DrawText(kMessageX, kMessageY, message.substr(0, kMessageCells));
+    UnlockFrame();
+}
+
+void EditCount(uint16_t y, int32_t& count) {
+    std::string text = FormatSigned(count);
+    int64_t value = count;
+    EditIntegerField(22, y, text, 24, 24, 0, kSynthMaxCount, "D", value);
+    LockFrame();
+    FillRect(22, y, 213, y + 15, kFieldBack);
+    UnlockFrame();
+    count = static_cast<int32_t>(std::clamp<int64_t>(value, 1, kSynthMaxCount));
+}
+
+void HandlePress(SynthesisPage& page, const MouseState& m) {
+    if (m.buttons <= 0) {
+        page.pressHeld = false;
+        return;
+    }
+    if (m.buttons != 1 || page.pressHeld) return;
+    page.pressHeld = true;
+    const bool relative = page.relative == kOn, two = synthTwoIndices == kOn;
+    if (Inside(m, 280, 112, 297, 129)) {
+        if (!BlockExists()) return;
+        page.relative = relative ? kOff : kOn;
+    } else if (Inside(m, 280, 160, 297, 177)) {
+        synthTwoIndices = two ? kOff : kOn;
+    } else if (Inside(m, 22, 114, 213, 129) && (!relative || two)) {
+        EditCount(114, synthWidth);
+    } else if (Inside(m, 22, 162, 213, 177) && !relative && two) {
+        EditCount(162, synthHeight);
+    } else {
+        return;
+    }
+    page.redraw = true;
+}
+
+bool EscapePressed() { return ReadKey() == kEscape; }
+
+// True when the page is done; a failure keeps it open with its message and the values written.
+bool Generate(const SynthesisPage& page) {
+    SynthesisRun run;
+    run.formula = synthFormula;
+    run.typeName = page.typeName;
+    run.width = synthWidth;
+    run.height = synthHeight;
+    run.twoIndices = synthTwoIndices == kOn;
+    run.relative = page.relative == kOn;
+    const SynthesisOutcome out = GenerateSynthesisData(run, EscapePressed);
+    if (out.valuesWritten > 0 || !out.failed) {
+        // The panel decodes the cursor's bytes from the page buffer, which must hold what the file now does.
+        ReadPageBuffer();
+        RefreshStatusPanel(255);
+    }
+    if (!out.failed) return true;
+    DrawMessage(out.message);
+    return false;
+}
+
+std::string EditFormula(SynthesisPage& page) {
+    editState.viewMode = 100;  // the view's cursor must not blink through the page
+    SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+    return EditTextField(24, 66, page.cursor, synthFormula, kFormulaCells, kFormulaLength);
+}
+
+}  // namespace
+
+void RunDataSynthesis() {
+    PageScope scope;
+    const uint8_t viewMode = editState.viewMode;
+    SynthesisPage page;
+    page.typeName = GetPanelRowTypeName(1);
+    if (synthFormula.empty()) synthFormula = "i";
+    page.relative = BlockExists() ? kOn : kOff;
+    page.cursor = static_cast<int16_t>(synthFormula.size());
+    DrawLayout();
+
+    for (;;) {
+        const MouseState m = ReadMouse();
+        if (Inside(m, 320, 280, 628, 298)) HandleStatusPanel(m.x, m.y, m.buttons);
+        MatchGenerateButton();
+        HandlePress(page, m);
+        if (page.redraw) {
+            DrawValues(page);
+            page.redraw = false;
+        }
+        std::string key = EditFormula(page);
+        editState.viewMode = viewMode;
+        const uint16_t id = PollButtons();
+        if (id == kCancelId) key = kEscape;
+        if (id == kGenerateId) key = kEnter;
+        if (key == kEnter) {
+            if (!editState.writeEnabled) continue;
+            if (Generate(page)) break;
+            // A held Generate button would start the same run again on every pass.
+            WaitForButtonRelease();
+        } else if (key == kEscape) {
+            break;
+        } else if (key == kUp || key == kDown) {
+            page.typeName = StepSynthesisType(page.typeName, key == kUp ? -1 : 1);
+            page.redraw = true;
+        }
+    }
+    buttonCount = 0;
+    WaitForButtonRelease();
+}
