@@ -71,12 +71,16 @@ std::string EditTextField(uint16_t x, uint16_t y, int16_t& cursor, std::string& 
 
         key = ReadKey();
         MouseState mouse = ReadMouse();
-        if (mouse.buttons == 1 && mouse.x >= x && mouse.x < x + 8 * visible && mouse.y >= y && mouse.y < y + 16) {
-            int16_t at = static_cast<int16_t>(scroll + (mouse.x - x) / 8);
-            cursor = at < length() ? at : length();
-            key = std::string(1, kClickKey);
+        // A key read in the same pass as a mouse change is handled first; the change still
+        // differs from the start on the next pass and is reported then.
+        if (key.empty()) {
+            if (mouse.buttons == 1 && mouse.x >= x && mouse.x < x + 8 * visible && mouse.y >= y && mouse.y < y + 16) {
+                int16_t at = static_cast<int16_t>(scroll + (mouse.x - x) / 8);
+                cursor = at < length() ? at : length();
+                key = std::string(1, kClickKey);
+            }
+            if (mouse.buttons != start.buttons || mouse.wheel != start.wheel) key = std::string(1, kMouseChangedKey);
         }
-        if (mouse.buttons != start.buttons || mouse.wheel != start.wheel) key = std::string(1, kMouseChangedKey);
 
         if (key.empty() || key[0] == kClickKey) continue;
         if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {

@@ -135,6 +135,16 @@ TEST_F(TextFieldTest, TheMouseEndsTheCall) {
     HeadlessMouse(kX + 8 * 4, kY + 5, 0, 0);
     EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), std::string(1, kMouseChangedKey));
     EXPECT_EQ(cursor, 4);
+
+    // A key typed in the same pass as the wheel turns is not lost.
+    HeadlessReset();
+    HeadlessMouse(300, 100, 0, 0);
+    HeadlessKeys("c");
+    HeadlessMouse(300, 100, 0, 1);
+    text = "";
+    cursor = 0;
+    EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), std::string(1, kMouseChangedKey));
+    EXPECT_EQ(text, "c");
 }
 
 }  // namespace
