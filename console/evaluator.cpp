@@ -154,9 +154,7 @@ std::string Evaluation::ResolveVariable(size_t k, int16_t variable) {
         const std::string& index = tokens[k + 1].text;
         std::string result = Evaluate(std::string_view(index).substr(1, index.size() - 2), depth + 1);
         if (IsErrorText(result)) return result;
-        IntegerTextRule rule;
-        rule.prefixes = false;
-        element = ReadIntegerText(result, rule).Clamped();
+        element = ReadWholeNumber(result).Clamped();
         if (element < std::numeric_limits<int16_t>::min() || element > std::numeric_limits<int16_t>::max())
             return ErrorText("Index out of range");
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
@@ -285,10 +283,8 @@ std::string Evaluation::RepetitionPass() {
             ++k;
             continue;
         }
-        IntegerTextRule rule;
-        rule.prefixes = false;
         // A count beyond the 32-bit range stays at its limit instead of wrapping to a small one.
-        int64_t count = ReadIntegerText(tokens[k].text, rule).Clamped();
+        int64_t count = ReadWholeNumber(tokens[k].text).Clamped();
         count = std::clamp<int64_t>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         std::string characters = Inner(tokens[k + 1].text);
         if (count > 0 && count * static_cast<int64_t>(characters.size()) > kMaxStringLength)

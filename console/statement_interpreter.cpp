@@ -47,12 +47,6 @@ std::string LeftTrimmed(std::string_view text) {
 // The message of an error text, without the character 27 and the "e" in front.
 std::string EvaluatorMessage(const std::string& error) { return error.size() > 2 ? error.substr(2) : ""; }
 
-IntegerTextValue ReadDecimal(std::string_view text) {
-    IntegerTextRule rule;
-    rule.prefixes = false;
-    return ReadIntegerText(text, rule);
-}
-
 // The plain variable `found` plus `index` walks along the table; a mapped one writes into the file.
 void Assign(const std::string& word, int64_t index, std::string_view expression) {
     std::string value = EvaluateExpression(expression);
@@ -165,7 +159,7 @@ void Map(const std::string& rest) {
         ConsoleMessage(EvaluatorMessage(offset), true);
         return;
     }
-    uint64_t mappedOffset = ReadDecimal(offset).Bits() + 1;
+    uint64_t mappedOffset = ReadWholeNumber(offset).Bits() + 1;
     if (static_cast<int64_t>(mappedOffset) < 1) {
         ConsoleMessage("Invalid seek", true);
         return;
@@ -192,7 +186,7 @@ void MoveFileCursor(const std::string& rest) {
         ConsoleMessage("Invalid expression", true);
         return;
     }
-    int64_t target = static_cast<int64_t>(ReadDecimal(value).Bits());
+    int64_t target = static_cast<int64_t>(ReadWholeNumber(value).Bits());
     if (target < 0 || static_cast<uint64_t>(target) >= editState.editableEnd) {
         ConsoleMessage("Cannot seek. Out of bounds", true);
         return;
@@ -228,7 +222,7 @@ void ExecuteStatement(std::string_view statement) {
             return;
         }
         // An index beyond 16 bits would otherwise wrap round to another element.
-        index = ReadDecimal(value).Clamped();
+        index = ReadWholeNumber(value).Clamped();
         if (index < INT16_MIN || index > INT16_MAX) {
             ConsoleMessage("Invalid index", true);
             return;

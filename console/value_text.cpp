@@ -1,5 +1,7 @@
 #include "console/value_text.h"
 
+#include <cmath>
+
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
 
@@ -29,4 +31,24 @@ double ValueTextNumber(std::string_view text) {
     rule.prefixes = false;
     rule.exponentD = false;
     return ReadFloatText(text, rule);
+}
+
+IntegerTextValue ReadWholeNumber(std::string_view text) {
+    IntegerTextRule rule;
+    rule.prefixes = false;
+    IntegerTextValue digits = ReadIntegerText(text, rule);
+    bool exponentForm = text.find_first_of("eE") != std::string_view::npos;
+    bool notFinite = text.find("nan") != std::string_view::npos || text.find("inf") != std::string_view::npos;
+    if (!IsNumberText(text) || (!exponentForm && !notFinite)) return digits;
+    double value = ValueTextNumber(text);
+    IntegerTextValue whole;
+    whole.negative = std::signbit(value);
+    double magnitude = std::fabs(value);
+    if (!(magnitude < 9223372036854775808.0)) {  // also nan
+        whole.magnitude = uint64_t{1} << 63;
+        whole.saturated = true;
+    } else {
+        whole.magnitude = static_cast<uint64_t>(magnitude);
+    }
+    return whole;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/number_text.h"
+
 std::string ErrorText(std::string_view message);
 bool IsErrorText(std::string_view text);
 
@@ -16,3 +18,8 @@ bool IsLogicText(std::string_view text);   // "true" or "false" in any case, bla
 // The number a value text stands for: a decimal number up to the first character that does not
 // fit; a string or logic value reads 0.
 double ValueTextNumber(std::string_view text);
+
+// A whole number for a position, an index or a count: the decimal digits up to the first other
+// character, but a number text in exponent form or not finite ("1e+16", "inf") stands for its
+// full value, so that a huge place never reads as a small one; past 2^63 it is saturated.
+IntegerTextValue ReadWholeNumber(std::string_view text);

@@ -162,7 +162,7 @@ TEST_F(EvaluatorTest, StringsRepeatJoinAndCompare) {
         {"3 'a'", Quoted("aaa")},
         {"3 'ab'", Quoted("ababab")},
         {"2.9 'ab'", Quoted("abab")},
-        {"(10^20) 'ab'", Quoted("ab")},
+        {"(10^20) 'ab'", Error("String is too long")},  // a count in exponent form keeps its size
         {"0 'a'", Quoted("")},
         {"-2 'a'", Quoted("")},
         {"1+2 'a'", Quoted("aaa")},
@@ -170,6 +170,7 @@ TEST_F(EvaluatorTest, StringsRepeatJoinAndCompare) {
         {"16384 'ab'", Error("String is too long")},
         {"40000 'a'", Error("String is too long")},
         {"2147483647 'ab'", Error("String is too long")},
+        {"10^16 'ab'", Error("String is too long")},
         {"2147483647 ''", Quoted("")},
         {"99999999999 'a'", Error("String is too long")},
         {"'a' 'b'", Quoted("ab")},

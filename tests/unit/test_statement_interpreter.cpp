@@ -104,6 +104,8 @@ TEST_F(StatementTest, StatementsAndTheirMessages) {
         {{"map v, -1, byte", "map v, 1 +, byte"}, "Invalid seek||Expression ends in operator|"},
         {{"map V, 4, WORD", "echo v"}, "File map created||-4370"},
         {{"fptr 1 +", "fptr -1", "fptr 32"}, "Invalid expression||Cannot seek. Out of bounds||Cannot seek. Out of bounds|"},
+        // Numbers in exponent form keep their size: a huge place is never read as a small one.
+        {{"fptr 10^17", "map v, -10^20, byte"}, "Cannot seek. Out of bounds||Invalid seek|"},
         {{"if 5 then echo 1", "if 1 < 2 then echo 2", "if x then echo 3", "if 1<2 THEN echo 4"},
          "2|Invalid condition||Invalid condition|"},
         {{"save 'x'"}, "Script is empty. Nothing to save!|"},
@@ -152,6 +154,8 @@ TEST_F(StatementTest, AMapWritePastTheEndNeedsGrowth) {
     Execute({"map v, 10, qword"});
     // With growth off the file may not grow behind the user's back.
     EXPECT_EQ(Execute({"v[5000] = 1", "v[2] = 1"}), "Cannot seek. Out of bounds||Cannot seek. Out of bounds|");
+    EXPECT_EQ(Execute({"v[10^16] = 7", "map w, 10^16, byte", "w = 9"}),
+              "Invalid index||File map created||Cannot seek. Out of bounds|");
     EXPECT_EQ(File(), Bytes(32, 0xEE));
 
     Open(Bytes(32, 0xEE), true, true);
