@@ -79,4 +79,5 @@ bool FileExists(const std::string& path);
 int FileDelete(const std::string& path);
 int FileRename(const std::string& from, const std::string& to);  // replaces `to` whole
 uint64_t FileLengthOf(const std::string& path);
+bool SameFile(const std::string& a, const std::string& b);      // both names reach one file
 std::vector<std::string> FileList(const std::string& dir, const std::string& pattern);  // names only

@@ -65,7 +65,8 @@ uint64_t CountPossibilities(uint64_t fileLength) {
 
 ResearchStatus CheckFormatResearch() {
     const std::string path = programDir + kResearchFile;
-    if (!FileExists(path)) return {"No research in process", false};
+    // The file under analysis is never replaced, even when it is the research file itself.
+    if (!FileExists(path) || SameFile(path, inputPath)) return {"No research in process", false};
     // The name is at most 128 characters, so its length fits the one byte the file gives it.
     const std::string name = TrimBlanks(editState.fileName.Get());
     uint64_t possibilities = 0;

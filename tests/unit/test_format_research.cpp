@@ -66,6 +66,15 @@ TEST_F(FormatResearchTest, NoResearchIsShownAndNotCreated) {
     EXPECT_TRUE(fs::is_directory(ResearchPath()));
 }
 
+TEST_F(FormatResearchTest, TheOpenFileIsNeverReplacedEvenWhenItIsTheResearchFile) {
+    WriteText(ResearchPath(), "user's bytes");
+    OpenDataFile(ReadBytes(ResearchPath()));
+    inputPath = ResearchPath().string();
+    editState.fileName.Set("research.dat");
+    EXPECT_EQ(RunPage(), "No research in process");
+    EXPECT_EQ(ReadBytes(ResearchPath()), ReadBytes(dir / "data.bin"));
+}
+
 TEST_F(FormatResearchTest, CountsWholeRecordsOfTheOpenFilesResearch) {
     struct Case {
         Bytes file;
