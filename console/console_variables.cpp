@@ -9,6 +9,6 @@ int16_t FindVariable(std::string_view name) {
     std::string wanted = LowerCase(name);
     int16_t count = consoleVarCount < kMaxConsoleVars ? consoleVarCount : kMaxConsoleVars;
     for (int16_t n = 1; n <= count; ++n)
-        if (LowerCase(consoleVars[n - 1].name) == wanted) return n;
+        if (consoleVars[n - 1].name == wanted) return n;  // names are stored in lower case
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pixel_window.h"
+#include "shell/fixed_text.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "tools/search_runner.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int64_t kChunk = 16384;
-
-void FoldLetters(std::string& bytes) {
-    for (char& c : bytes)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 // The file's bytes first..first+count-1 that it holds (fewer at its end).
 std::string ReadRange(int64_t first, int64_t count) {
@@ -37,12 +33,12 @@ int64_t FindInFile(const std::string& pattern, int64_t from, int64_t to, uint8_t
     const int64_t length = static_cast<int64_t>(pattern.size());
     if (length == 0 || length >= kChunk) return 0;
     std::string p = pattern;
-    if (!caseSensitive) FoldLetters(p);
+    if (!caseSensitive) p = UpperCase(p);
     if (to >= from) {
         for (int64_t at = std::max<int64_t>(from, 1);;) {
             std::string chunk = ReadRange(at, kChunk);
             if (PollButtons() != 0) return -1;
-            if (!caseSensitive) FoldLetters(chunk);
+            if (!caseSensitive) chunk = UpperCase(chunk);
             size_t k = std::string_view(chunk).find(p);
             if (k != std::string_view::npos) {
                 int64_t s = at + static_cast<int64_t>(k);
@@ -60,7 +56,7 @@ int64_t FindInFile(const std::string& pattern, int64_t from, int64_t to, uint8_t
         int64_t first = std::max<int64_t>(last - kChunk + 1, 1);
         std::string chunk = ReadRange(first, last - first + 1);
         if (PollButtons() != 0) return -1;
-        if (!caseSensitive) FoldLetters(chunk);
+        if (!caseSensitive) chunk = UpperCase(chunk);
         size_t k = std::string_view(chunk).rfind(p);
         if (k != std::string_view::npos) {
             int64_t s = first + static_cast<int64_t>(k);

@@ -3,15 +3,11 @@
 #include <string_view>
 
 #include "platform/pixel_window.h"
+#include "shell/fixed_text.h"
 #include "shell/edit_state.h"
 #include "tools/search_runner.h"
 
 namespace {
-
-void FoldLetters(std::string& bytes) {
-    for (char& c : bytes)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 struct Patterns {
     std::vector<std::string> bytes;  // per row, folded where case does not count
@@ -24,7 +20,7 @@ Patterns PreparePatterns(const std::vector<SearchRow>& rows, uint8_t numeric, ui
     p.fold = !numeric && !caseSensitive;
     for (const SearchRow& row : rows) {
         std::string b = row.findBytes;
-        if (p.fold) FoldLetters(b);
+        if (p.fold) b = UpperCase(b);
         p.maxLength = std::max<int64_t>(p.maxLength, static_cast<int64_t>(b.size()));
         p.bytes.push_back(std::move(b));
     }
@@ -38,7 +34,7 @@ std::string ReadChunk(int64_t position, int64_t count, bool fold) {
     if (FileRead(inputFile, static_cast<uint64_t>(position), chunk.data(), chunk.size(), &got) != 0 && got > chunk.size())
         got = 0;
     chunk.resize(std::min(got, chunk.size()));
-    if (fold) FoldLetters(chunk);
+    if (fold) chunk = UpperCase(chunk);
     return chunk;
 }
 
