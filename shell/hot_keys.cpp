@@ -16,6 +16,8 @@ uint8_t HandleHotKey(const std::string& key) {
     else if (key == "\x03") RunMenuCommand(16);         // Ctrl+C
     // Copy and paste by key show no result box, unlike the menu's.
     else if (key == "\x0f") CopyBlock();               // Ctrl+O
-    else if (key == "\x10" && editState.writeEnabled) PasteBlock();  // Ctrl+P
+    // A failed write is reported even here, so that no one believes the paste went in.
+    else if (key == "\x10" && editState.writeEnabled && PasteBlock() == kBlockCopyFailed)  // Ctrl+P
+        ShowBlockResult(kBlockCopyFailed);
     return 0;
 }

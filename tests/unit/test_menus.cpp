@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "shell/command_dispatch.h"
 #include "shell/dialog_widgets.h"
@@ -12,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
+#include "views/block_operations.h"
 
 namespace {
 
@@ -284,6 +286,22 @@ TEST_F(MenuTest, HotKeysSwitchViewsOrRunTheirCommand) {
         EXPECT_EQ(ChangedPixels(), 0);
         EXPECT_EQ(HeadlessPendingSteps(), 0u);
     }
+}
+
+TEST_F(MenuTest, CtrlPReportsAFailedPaste) {
+    OpenDataFile({1, 2, 3, 4, 5, 6});
+    editState.blockStart = 1;
+    editState.blockEnd = 3;
+    ASSERT_EQ(CopyBlock(), kBlockDone);
+    editState.cursorPos = 4;
+    InjectWriteFailure(0);
+    FillPattern();
+    HeadlessKeys(" ");  // closes the result box
+    EXPECT_EQ(HandleHotKey("\x10"), 0);
+    InjectWriteFailure(-1);
+    EXPECT_EQ(HeadlessPendingSteps(), 0u) << "the failure was shown and answered";
+    EXPECT_GT(ChangedPixels(), 0);
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(MenuTest, NoticeBoxClosesOnItsButtonAndKeepsTheCallersFont) {
