@@ -16,12 +16,6 @@
 
 namespace {
 
-// Commands whose screens are still to come say so in the notice box.
-bool StandIn() {
-    ShowNotImplemented();
-    return true;
-}
-
 bool ShowResult(uint8_t blockResult) {
     ShowBlockResult(blockResult);
     return true;

@@ -32,8 +32,8 @@ void HeadlessScript(const std::vector<ScriptStep>& steps);  // appended to the q
 void HeadlessKeys(const std::string& codes);          // each byte one key; 0xFF takes the next byte too
 void HeadlessMouse(int x, int y, int buttons, int wheel = 0);
 void HeadlessMouseOutside();
-void HeadlessSetIdleLimit(int polls);
-void HeadlessSetClockStep(double seconds);            // every ClockSeconds() moves the clock on by this                 // empty reads before the script counts as run out
+void HeadlessSetIdleLimit(int polls);                 // empty reads before the script counts as run out
+void HeadlessSetClockStep(double seconds);            // every ClockSeconds() moves the clock on by this
 size_t HeadlessPendingSteps();
 double HeadlessClock();
 

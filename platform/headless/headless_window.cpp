@@ -130,6 +130,7 @@ std::string ReadKey() {
     }
     ScriptStep& s = state->script.front();
     if (s.kind == ScriptStep::Idle) {
+        state->emptyPolls = 0;
         if (--s.polls <= 0) state->script.pop_front();
         return "";
     }
@@ -165,7 +166,9 @@ MouseState ReadMouse() {
         state->mouse = state->script.front().mouse;
         state->script.pop_front();
         state->emptyPolls = 0;
-    } else if (state->script.empty() || state->script.front().kind != ScriptStep::Idle) {
+    } else {
+        // Idle steps are taken by key reads; a loop that reads only the mouse while one waits
+        // gets nowhere and ends the run like an exhausted script.
         CountEmptyPoll();
     }
     return state->mouse;

@@ -3,6 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -21,7 +22,7 @@ struct WindowState {
     uint32_t shown[kScreenWidth * kScreenHeight] = {};
     std::mutex frameMutex;  // held from the first LockFrame to the last UnlockFrame
     int lockDepth = 0;
-    bool dirty = true;
+    std::atomic<bool> dirty{true};
 
     std::mutex inputMutex;
     std::condition_variable inputChanged;
@@ -30,6 +31,7 @@ struct WindowState {
     bool focused = false, inside = false, tracking = false;
     int mouseX = 0, mouseY = 0, buttons = 0, wheel = 0, wheelRest = 0;
     int pressedSinceRead = 0;  // a click shorter than one poll still shows once as a press
+    uint64_t mouseSerial = 0, mouseSerialRead = 0;  // mouse and focus changes, and the last one read
 
     HWND window = nullptr;
     HICON icon = nullptr;
@@ -105,6 +107,12 @@ bool ScanKey(WPARAM vk, std::string& code) {
     return true;
 }
 
+// Called with the input lock held: wakes a reader waiting for the mouse.
+void MouseChanged() {
+    state->mouseSerial++;
+    state->inputChanged.notify_all();
+}
+
 void MouseMessage(LPARAM lp, WPARAM wp) {
     std::lock_guard<std::mutex> g(state->inputMutex);
     state->mouseX = static_cast<short>(LOWORD(lp));
@@ -112,6 +120,7 @@ void MouseMessage(LPARAM lp, WPARAM wp) {
     state->inside = state->mouseX >= 0 && state->mouseY >= 0 && state->mouseX < kScreenWidth &&
                     state->mouseY < kScreenHeight;
     state->buttons = ((wp & MK_LBUTTON) ? 1 : 0) | ((wp & MK_RBUTTON) ? 2 : 0) | ((wp & MK_MBUTTON) ? 4 : 0);
+    MouseChanged();
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -129,6 +138,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: {
         std::lock_guard<std::mutex> g(state->inputMutex);
         state->focused = true;
+        MouseChanged();
         return 0;
     }
     case WM_KILLFOCUS: {
@@ -136,10 +146,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         state->focused = false;
         state->ctrlHeld = state->leftShiftHeld = false;
         state->buttons = 0;
+        MouseChanged();
         return 0;
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:  // F10 arrives as a system key
+        if (msg == WM_SYSKEYDOWN && wp == VK_F4) break;  // Alt+F4 closes the window, through WM_CLOSE
         if (wp == VK_CONTROL) {
             std::lock_guard<std::mutex> g(state->inputMutex);
             state->ctrlHeld = true;
@@ -150,7 +162,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             PushKey(code);
             return 0;
         }
-        if (msg == WM_SYSKEYDOWN && wp != VK_F4) return 0;
+        if (msg == WM_SYSKEYDOWN) return 0;
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP: {
@@ -174,6 +186,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         std::lock_guard<std::mutex> g(state->inputMutex);
         state->tracking = false;
         state->inside = false;
+        MouseChanged();
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -196,6 +209,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         state->wheelRest += GET_WHEEL_DELTA_WPARAM(wp);
         state->wheel += state->wheelRest / WHEEL_DELTA;
         state->wheelRest %= WHEEL_DELTA;
+        MouseChanged();
         return 0;
     }
     case kQuitMessage:
@@ -331,7 +345,10 @@ bool KeyHeld(int scanCode) {
 }
 
 MouseState ReadMouse() {
-    std::lock_guard<std::mutex> g(state->inputMutex);
+    std::unique_lock<std::mutex> g(state->inputMutex);
+    // A loop that only reads the mouse (a menu, a held button) waits here up to a millisecond.
+    if (state->mouseSerial == state->mouseSerialRead) state->inputChanged.wait_for(g, std::chrono::milliseconds(1));
+    state->mouseSerialRead = state->mouseSerial;
     if (!state->focused || !state->inside) return MouseState{};
     int buttons = state->buttons | state->pressedSinceRead;
     state->pressedSinceRead = 0;

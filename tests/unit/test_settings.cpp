@@ -143,7 +143,10 @@ TEST_F(SettingsTest, SavingNeverShortensALongerFile) {
     ASSERT_EQ(f.size(), 400u);
     EXPECT_EQ(f[5], 3);
     EXPECT_EQ(std::vector<uint8_t>(f.begin() + 334, f.end()), std::vector<uint8_t>(66, 0xAB));
-    EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 334).size(), 334u);
+    std::vector<uint8_t> expected = DefaultFile();
+    expected.resize(334);
+    expected[5] = 3;
+    EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 334), expected);
 }
 
 }  // namespace
