@@ -16,7 +16,6 @@ constexpr size_t kMaxCharacterSets = 10;
 constexpr size_t kCharsetNameChars = 16;
 constexpr uint64_t kDescriptionAt = 4;
 constexpr size_t kDescriptionBytes = 28;
-constexpr uint64_t kCharacterSetBytes = 8224 + kFontBytes;  // both glyph blocks
 
 struct CharacterSet {
     std::string name;
@@ -26,9 +25,8 @@ struct CharacterSet {
 // A set is offered only when choosing it leaves a setting the font loader accepts at the next start:
 // the whole name fits the setting, survives its trimming, and the file holds both glyph blocks.
 bool Offerable(const std::string& name) {
-    if (name.size() > kCharsetNameChars || TrimBlanks(name) != name) return false;
-    if (name.find_first_of("/\\:") != std::string::npos) return false;
-    return FileLengthOf(programDir + name) >= kCharacterSetBytes;
+    if (name.size() > kCharsetNameChars || TrimBlanks(name) != name || !CharsetNameUsable(name)) return false;
+    return FileLengthOf(programDir + name) >= kCharsetFileBytes;
 }
 
 // False when the file cannot be opened: a set the font loader could not read is not offered.

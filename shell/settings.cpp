@@ -4,6 +4,7 @@
 
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
+#include "shell/text_drawing.h"
 
 SettingsBlock settings;
 PanelSlot panelSlots[kMaxPanelSlots];
@@ -96,8 +97,7 @@ bool ValidPanelSlot(const PanelSlot& slot) {
 void RepairSettings(SettingsBlock& block) {
     const SettingsBlock defaults = DefaultSettingsBlock();
     if (block.defaultEditor < 1 || block.defaultEditor > 3) block.defaultEditor = defaults.defaultEditor;
-    std::string charset = block.charsetFile.Get();
-    if (charset.empty() || charset.find_first_of("/\\:") != std::string::npos) block.charsetFile = defaults.charsetFile;
+    if (!CharsetNameUsable(block.charsetFile.Get())) block.charsetFile = defaults.charsetFile;
     if (block.seekOffset > 2147483647ull) block.seekOffset = defaults.seekOffset;
     if (block.mapWidth < 8 || block.mapWidth > 1048576) block.mapWidth = defaults.mapWidth;
     if (block.mapCellBytes != 1 && block.mapCellBytes != 2 && block.mapCellBytes != 4)

@@ -13,7 +13,6 @@ GlyphRunParams glyphRun;
 namespace {
 constexpr uint64_t kRegularGlyphs = 32;
 constexpr uint64_t kSoftenedGlyphs = 8224;
-constexpr uint64_t kCharsetFileBytes = kSoftenedGlyphs + kFontBytes;
 }  // namespace
 
 const uint8_t* UiFont() { return fontBuffer.data(); }
@@ -56,6 +55,10 @@ void BlitGlyphRun() {
             for (int k = 0; k < 8; k++, w >>= 2) row[k] = colours[w & 3];
         }
     }
+}
+
+bool CharsetNameUsable(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos;
 }
 
 bool LoadEditorFont() {
