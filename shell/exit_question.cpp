@@ -24,8 +24,7 @@ uint8_t AskUntilAnswered() {
 uint8_t ConfirmExit() {
     if (!editState.backupPending) return 255;
     // The views call this with the editor font selected; the question is in the UI font.
-    const uint8_t* viewFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(400, 160);
     SetTextColours(0xFFC8C8C8, 0xFF404040);
@@ -39,6 +38,5 @@ uint8_t ConfirmExit() {
     AddButton(330, 150, " No ", 2);
     uint8_t answer = AskUntilAnswered();
     buttonCount = 0;
-    currentFont = viewFont;
     return answer;
 }

@@ -289,7 +289,7 @@ bool LoadHelpTopic(HelpViewerState& v, const std::string& topic) {
 }
 
 void RunHelpViewer(std::string& topic) {
-    const uint8_t* viewFont = currentFont;
+    UiFontScope uiFont;
     HelpViewerState v;
     v.lastWheel = ReadMouse().wheel;
     if (!LoadHelpTopic(v, topic)) return;
@@ -317,5 +317,4 @@ void RunHelpViewer(std::string& topic) {
         }
     }
     topic = v.topic;
-    currentFont = viewFont;
 }

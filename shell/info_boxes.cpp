@@ -62,8 +62,7 @@ ImageBuffer ReadProgramIcon() {
 
 void ShowInfoBox(const std::vector<std::string>& lines, const std::string& caption, uint16_t buttonX) {
     // The hot keys and menus reach this from a view that may have the editor font selected.
-    const uint8_t* viewFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     ImageBuffer icon = ReadProgramIcon();
     LockFrame();
     DrawDialogFrame(500, 220);
@@ -87,7 +86,6 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
     }
     buttonCount = 0;
     WaitForButtonRelease();
-    currentFont = viewFont;
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ void DrawBlockBox() {
 }  // namespace
 
 void DrawMainScreen() {
-    const uint8_t* callerFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     LockFrame();
     FillRect(0, 0, kScreenWidth - 1, 15, settings.colours[5]);
     FillRect(0, 272, kScreenWidth - 1, kScreenHeight - 1, kPanelGrey);
@@ -57,5 +56,4 @@ void DrawMainScreen() {
     DrawBlockBox();
     DrawStatusIcons();
     UnlockFrame();
-    currentFont = callerFont;
 }

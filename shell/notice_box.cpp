@@ -6,8 +6,7 @@
 
 void ShowNotImplemented() {
     // The hot keys reach this from a view with the editor font selected.
-    const uint8_t* viewFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     const std::string notice = "Function not yet implemented. Sorry!";
     const std::string caption = " Alright ";
     LockFrame();
@@ -22,5 +21,4 @@ void ShowNotImplemented() {
         if (!ReadKey().empty()) break;
     }
     buttonCount = 0;
-    currentFont = viewFont;
 }

@@ -26,6 +26,19 @@ extern GlyphRunParams glyphRun;
 const uint8_t* UiFont();
 const uint8_t* EditorFont();
 
+// Selects the UI font for a drawing sequence and gives the caller's font back when the
+// sequence ends, however it is left; views call dialogs with their editor font selected.
+class UiFontScope {
+public:
+    UiFontScope() : font_(currentFont) { currentFont = UiFont(); }
+    ~UiFontScope() { currentFont = font_; }
+    UiFontScope(const UiFontScope&) = delete;
+    UiFontScope& operator=(const UiFontScope&) = delete;
+
+private:
+    const uint8_t* font_;
+};
+
 void SetTextColours(uint32_t fg, uint32_t bg);
 void DrawText(uint16_t x, uint16_t y, const std::string& text);  // caller holds the frame lock
 void BlitGlyphRun();

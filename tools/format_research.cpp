@@ -88,11 +88,7 @@ ResearchStatus CheckFormatResearch() {
 }
 
 void RunFormatResearch() {
-    // The page writes in the UI font; the view's font comes back however the page is left.
-    struct FontBack {
-        const uint8_t* font;
-        ~FontBack() { currentFont = font; }
-    } fontBack{currentFont};
+    UiFontScope uiFont;  // the page writes in the UI font
     const ResearchStatus status = CheckFormatResearch();
     DrawResearchPage(status.message);
     if (status.writeFailed) {

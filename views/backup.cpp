@@ -73,8 +73,7 @@ void DeleteBackup() {
 void AbandonBackup() { ForgetBackup(); }
 
 void RunBackupDialog() {
-    const uint8_t* callerFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(500, 160);
     SetTextColours(0xFFFFFFFF, 0xFF404040);
@@ -97,5 +96,4 @@ void RunBackupDialog() {
     LockFrame();
     DrawStatusIcons();
     UnlockFrame();
-    currentFont = callerFont;
 }

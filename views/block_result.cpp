@@ -31,14 +31,12 @@ void ShowBlockResult(uint8_t code) {
     std::string message = text.message ? text.message : "Unknown error #" + std::to_string(code);
     std::string caption = text.caption;
 
-    const uint8_t* font = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(300, 100);
     SetTextColours(0xFFC8C8C8, 0xFF404040);
     DrawText(static_cast<uint16_t>(320 - 4 * message.size()), 112, message);
     UnlockFrame();
-    currentFont = font;
 
     buttonCount = 0;
     AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 138, caption, 1);

@@ -552,8 +552,7 @@ void SyncMapCursor() {
 }
 
 void DrawMapPanelLabels() {
-    const uint8_t* callerFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     LockFrame();
     FillRect(0, 276, 319, kScreenHeight - 1, kPanelGrey);
     FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kPanelGrey);
@@ -576,13 +575,11 @@ void DrawMapPanelLabels() {
                     Label{480, 352, "Decimal"}, Label{456, 412, "Colour representation"}})
         DrawText(l.x, l.y, l.text);
     UnlockFrame();
-    currentFont = callerFont;
 }
 
 void DrawMapPanelValues(uint8_t full) {
     const EditState& e = E();
-    const uint8_t* callerFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     const uint64_t B = MapCellBytes();
     const uint32_t value = CursorCellValue();
     LockFrame();
@@ -603,5 +600,4 @@ void DrawMapPanelValues(uint8_t full) {
     DrawFigure(368, 352, 8, FormatDigits(value, 16));
     DrawFigure(544, 352, 10, FormatUnsigned(value));
     UnlockFrame();
-    currentFont = callerFont;
 }

@@ -239,8 +239,7 @@ void RefreshStatusPanel(uint8_t full) {
         return;
     }
     const EditState& e = E();
-    const uint8_t* callerFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     LockFrame();
     FigureColours(false);
     DrawPanelRows();
@@ -266,7 +265,6 @@ void RefreshStatusPanel(uint8_t full) {
         }
     }
     UnlockFrame();
-    currentFont = callerFont;
 }
 
 uint8_t HandleStatusPanel(int64_t x, int64_t y, int64_t buttons) {

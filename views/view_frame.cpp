@@ -139,8 +139,7 @@ ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
 }
 
 void ShowFileProblem(const std::string& message) {
-    const uint8_t* viewFont = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     const std::string caption = " OK ";
     uint16_t width = static_cast<uint16_t>(std::max<size_t>(300, 8 * message.size() + 40));
     LockFrame();
@@ -154,7 +153,6 @@ void ShowFileProblem(const std::string& message) {
     }
     buttonCount = 0;
     WaitForButtonRelease();
-    currentFont = viewFont;
 }
 
 void WaitForButtonRelease() {
