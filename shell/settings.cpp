@@ -4,7 +4,6 @@
 
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
-#include "shell/text_drawing.h"
 
 SettingsBlock settings;
 PanelSlot panelSlots[kMaxPanelSlots];
@@ -108,6 +107,10 @@ void RepairSettings(SettingsBlock& block) {
 }
 
 }  // namespace
+
+bool CharsetNameUsable(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos;
+}
 
 ColourRepresentation RepresentationPreset(uint8_t cellBytes) {
     return kPresets[cellBytes == 4 ? 2 : cellBytes == 2 ? 1 : 0];

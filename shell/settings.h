@@ -47,6 +47,8 @@ void LoadSettings();
 void SaveSettings();
 
 ColourRepresentation RepresentationPreset(uint8_t cellBytes);
+// A character set name that stays inside the program directory.
+bool CharsetNameUsable(const std::string& name);
 
 // The stored forms, byte for byte.
 void EncodeSettingsBlock(const SettingsBlock& block, uint8_t* out);

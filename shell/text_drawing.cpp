@@ -57,10 +57,6 @@ void BlitGlyphRun() {
     }
 }
 
-bool CharsetNameUsable(const std::string& name) {
-    return !name.empty() && name.find_first_of("/\\:") == std::string::npos;
-}
-
 bool LoadEditorFont() {
     std::string path = programDir + TrimBlanks(settings.charsetFile.Get());
     if (!FileExists(path) || FileLengthOf(path) < kCharsetFileBytes) return false;

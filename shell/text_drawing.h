@@ -7,9 +7,6 @@
 constexpr size_t kFontBytes = 8192;
 constexpr uint64_t kCharsetFileBytes = 8224 + kFontBytes;  // a character set holds both glyph blocks
 
-// A character set name that stays inside the program directory.
-bool CharsetNameUsable(const std::string& name);
-
 struct GlyphRunParams {
     uint32_t* destination = nullptr;
     const uint32_t* colours = nullptr;
