@@ -40,8 +40,6 @@ bool IsOperator(const ExpressionToken& token, std::string_view op) {
     return token.kind == kOperatorToken && (token.text == op || LowerCase(token.text) == op);
 }
 
-std::string Inner(const std::string& quoted) { return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : ""; }
-
 // A joined or repeated string takes double quotes, or single ones when it holds a double quote.
 std::string QuoteString(const std::string& characters, std::string& error) {
     if (characters.find('"') == std::string::npos) return "\"" + characters + "\"";
@@ -286,7 +284,7 @@ std::string Evaluation::RepetitionPass() {
         // A count beyond the 32-bit range stays at its limit instead of wrapping to a small one.
         int64_t count = ReadWholeNumber(tokens[k].text).Clamped();
         count = std::clamp<int64_t>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-        std::string characters = Inner(tokens[k + 1].text);
+        std::string characters = StringCharacters(tokens[k + 1].text);
         if (count > 0 && count * static_cast<int64_t>(characters.size()) > kMaxStringLength)
             return ErrorText("String is too long");
         std::string repeated;
@@ -309,7 +307,7 @@ std::string Evaluation::ConcatenationPass() {
             continue;
         }
         std::string error;
-        std::string quoted = QuoteString(Inner(tokens[k].text) + Inner(tokens[k + 1].text), error);
+        std::string quoted = QuoteString(StringCharacters(tokens[k].text) + StringCharacters(tokens[k + 1].text), error);
         if (!error.empty()) return error;
         tokens[k].text = std::move(quoted);
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
@@ -343,7 +341,7 @@ std::string Evaluation::ComparisonPass() {
             bool answers[] = {x == y, x != y, x > y, x < y, x >= y, x <= y};
             result = answers[which];
         } else if (kind == kStringToken) {
-            int c = CompareStrings(Inner(left.text), Inner(right.text));
+            int c = CompareStrings(StringCharacters(left.text), StringCharacters(right.text));
             bool answers[] = {c == 0, c != 0, c > 0, c < 0, c >= 0, c <= 0};
             result = answers[which];
         } else {

@@ -36,15 +36,16 @@ bool BlockConditionHolds(const std::string& value) {
     return static_cast<uint32_t>(ReadIntegerText(value, rule).Bits()) != 0;
 }
 
-// Skips a false branch: stops on its "else" or "endif" at depth 0, the run going on after it.
-void SkipFalseBranch() {
+// Moves the run to the line that ends the branch it is in: its "endif" at depth 0, or with
+// `stopAtElse` also its "else"; without one the run ends with `unclosed`.
+void SkipBranch(bool stopAtElse, const char* unclosed) {
     int16_t line = scriptPointer;
     int depth = 0;
     for (;;) {
         int16_t next = NextOf(line);
         if (next == 0) {
             scriptPointer = line;
-            ConsoleMessage("If without EndIf", true);
+            ConsoleMessage(unclosed, true);
             return;
         }
         line = next;
@@ -53,7 +54,7 @@ void SkipFalseBranch() {
             continue;
         }
         std::string word = LineWord(line);
-        if (word != "endif" && word != "else") continue;
+        if (word != "endif" && !(stopAtElse && word == "else")) continue;
         if (depth == 0) {
             scriptPointer = line;
             return;
@@ -61,6 +62,9 @@ void SkipFalseBranch() {
         if (word == "endif") --depth;
     }
 }
+
+// Skips a false branch: stops on its "else" or "endif" at depth 0, the run going on after it.
+void SkipFalseBranch() { SkipBranch(true, "If without EndIf"); }
 
 }  // namespace
 
@@ -111,24 +115,5 @@ void RunIf(const std::string& rest) {
 
 void SkipElseBranch() {
     if (!ScriptSlotInUse(scriptPointer)) return;
-    int16_t line = scriptPointer;
-    int depth = 0;
-    for (;;) {
-        int16_t next = NextOf(line);
-        if (next == 0) {
-            scriptPointer = line;
-            ConsoleMessage("Else without EndIf", true);
-            return;
-        }
-        line = next;
-        if (IsBlockIfLine(line)) {
-            ++depth;
-        } else if (LineWord(line) == "endif") {
-            if (depth == 0) {
-                scriptPointer = line;
-                return;
-            }
-            --depth;
-        }
-    }
+    SkipBranch(false, "Else without EndIf");
 }

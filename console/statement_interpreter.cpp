@@ -44,14 +44,11 @@ std::string LeftTrimmed(std::string_view text) {
     return std::string(text.substr(i));
 }
 
-// The message of an error text, without the character 27 and the "e" in front.
-std::string EvaluatorMessage(const std::string& error) { return error.size() > 2 ? error.substr(2) : ""; }
-
 // The plain variable `found` plus `index` walks along the table; a mapped one writes into the file.
 void Assign(const std::string& word, int64_t index, std::string_view expression) {
     std::string value = EvaluateExpression(expression);
     if (IsErrorText(value)) {
-        ConsoleMessage(EvaluatorMessage(value), false);
+        ConsoleMessage(ErrorMessage(value), false);
         return;
     }
     if (FindBuiltinFunction(word) != 0) {
@@ -121,10 +118,10 @@ void Echo(const std::string& rest) {
     }
     std::string value = EvaluateExpression(TrimBlanks(rest));
     if (IsErrorText(value)) {
-        ConsoleMessage(EvaluatorMessage(value), true);
+        ConsoleMessage(ErrorMessage(value), true);
         return;
     }
-    if (IsStringText(value)) value = value.size() >= 2 ? value.substr(1, value.size() - 2) : "";
+    if (IsStringText(value)) value = StringCharacters(value);
     PrintConsoleLine(value);
 }
 
@@ -156,7 +153,7 @@ void Map(const std::string& rest) {
     }
     std::string offset = EvaluateExpression(after.substr(0, secondComma));
     if (IsErrorText(offset)) {
-        ConsoleMessage(EvaluatorMessage(offset), true);
+        ConsoleMessage(ErrorMessage(offset), true);
         return;
     }
     uint64_t mappedOffset = ReadWholeNumber(offset).Bits() + 1;

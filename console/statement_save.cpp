@@ -16,14 +16,14 @@ void SaveScript(const std::string& rest) {
     }
     std::string value = EvaluateExpression(TrimBlanks(rest));
     if (IsErrorText(value)) {
-        ConsoleMessage(value.substr(2), true);
+        ConsoleMessage(ErrorMessage(value), true);
         return;
     }
     if (!IsStringText(value)) {
         ConsoleMessage("Name is not a string", true);
         return;
     }
-    std::string name = value.size() >= 2 ? value.substr(1, value.size() - 2) : "";
+    std::string name = StringCharacters(value);
     if (name.size() < 4 || LowerCase(name.substr(name.size() - 4)) != ".kav") name += ".kav";
 
     const char* lineEnd = std::strcmp(PlatformName(), "Windows") == 0 ? "\r\n" : "\n";

@@ -26,6 +26,12 @@ bool IsLogicText(std::string_view text) {
     return word == "true" || word == "false";
 }
 
+std::string StringCharacters(std::string_view quoted) {
+    return quoted.size() >= 2 ? std::string(quoted.substr(1, quoted.size() - 2)) : "";
+}
+
+std::string ErrorMessage(std::string_view error) { return error.size() > 2 ? std::string(error.substr(2)) : ""; }
+
 double ValueTextNumber(std::string_view text) {
     FloatTextRule rule;
     rule.prefixes = false;

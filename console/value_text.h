@@ -13,6 +13,8 @@ bool IsErrorText(std::string_view text);
 // finite ("nan", "inf"), so that such results stay numbers wherever they come back.
 bool IsNumberText(std::string_view text);
 bool IsStringText(std::string_view text);  // begins with a double or single quote
+std::string StringCharacters(std::string_view quoted);  // a string value without its quotes
+std::string ErrorMessage(std::string_view error);        // an error text without the 27 and "e"
 bool IsLogicText(std::string_view text);   // "true" or "false" in any case, blanks around ignored
 
 // The number a value text stands for: a decimal number up to the first character that does not

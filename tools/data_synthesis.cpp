@@ -56,7 +56,7 @@ SynthesisOutcome WriteValues(const SynthesisRun& run, bool (*interrupted)()) {
         ExecuteStatement("i=" + FormatSigned(i));
         ExecuteStatement("j=" + FormatSigned(j));
         const std::string value = EvaluateExpression(run.formula);
-        if (IsErrorText(value)) return Failure(out, value.substr(2));
+        if (IsErrorText(value)) return Failure(out, ErrorMessage(value));
         const std::string bytes = EncodeTypedValue(value, run.typeName);
         if (bytes.empty()) return Failure(out, "Value generation failed");
         const uint64_t last = position + (bytes.size() - 1);
