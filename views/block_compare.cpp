@@ -38,8 +38,8 @@ std::string Verdict(int64_t matched, int64_t differed, int64_t compared, int64_t
 uint8_t CompareBlock() {
     if (editState.blockStart == 0) return kBlockNone;
     if (!CopyBufferAvailable()) return kBlockNoBuffer;
-    int buffer = FreeFileNumber();
-    if (buffer == 0 || FileOpen(buffer, programDir + CopyBufferName(), FileMode::ReadOnly) != 0) return kBlockNoBuffer;
+    int buffer = OpenCopyBufferForReading();
+    if (buffer == 0) return kBlockNoBuffer;
 
     const uint8_t* font = currentFont;
     currentFont = UiFont();

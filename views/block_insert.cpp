@@ -7,8 +7,8 @@ namespace {
 
 // Puts the copy buffer in place of first..last and selects it; the cursor goes to `first`.
 uint8_t SpliceCopyBuffer(uint64_t first, uint64_t last) {
-    int buffer = FreeFileNumber();
-    if (buffer == 0 || FileOpen(buffer, programDir + CopyBufferName(), FileMode::ReadOnly) != 0) return kBlockCopyFailed;
+    int buffer = OpenCopyBufferForReading();
+    if (buffer == 0) return kBlockCopyFailed;
     uint64_t length = FileLength(buffer);
     uint8_t rc = SpliceOpenFile(first, last, buffer, length);
     FileClose(buffer);

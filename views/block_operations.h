@@ -32,6 +32,8 @@ bool CopyBufferOwned();
 std::string ExchangeFileName();  // "shared.tmp"
 // Opens this run's copy buffer emptied as file `number`, claiming its name on first use; 0 or an error.
 int OpenCopyBufferForWriting(int number);
+// Opens this run's copy buffer read-only as a free file number; 0 when it cannot be opened.
+int OpenCopyBufferForReading();
 // Writes the block's bytes, zeros where it reaches past the end of the open file, into `dest` from 1 on.
 uint8_t CopyBlockBytes(int dest);
 // Replaces the open file's bytes first..last (last may be first - 1: nothing) with `count` bytes of

@@ -23,8 +23,8 @@ uint8_t WriteRun(uint64_t first, uint64_t last, const std::vector<uint8_t>& run)
 uint8_t PasteBlock() {
     if (!CopyBufferAvailable()) return kBlockNoBuffer;
     if (!editState.writeEnabled) return kBlockWritingOff;
-    int buffer = FreeFileNumber();
-    if (buffer == 0 || FileOpen(buffer, programDir + CopyBufferName(), FileMode::ReadOnly) != 0) return kBlockCopyFailed;
+    int buffer = OpenCopyBufferForReading();
+    if (buffer == 0) return kBlockCopyFailed;
     const uint64_t length = FileLength(buffer);
     const uint64_t at = editState.cursorPos;
     uint8_t rc = SpliceOpenFile(at, at + length - 1, buffer, length);

@@ -34,6 +34,11 @@ bool CopyBufferOwned() { return !ownedCopyBuffer.empty() && ownedCopyBuffer == C
 
 bool CopyBufferAvailable() { return CopyBufferOwned() && FileExists(CopyBufferPath()); }
 
+int OpenCopyBufferForReading() {
+    int number = FreeFileNumber();
+    return number != 0 && FileOpen(number, CopyBufferPath(), FileMode::ReadOnly) == 0 ? number : 0;
+}
+
 int OpenCopyBufferForWriting(int number) {
     if (CopyBufferAvailable()) return FileOpen(number, CopyBufferPath(), FileMode::Create);
     int error = 0;

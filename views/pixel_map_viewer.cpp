@@ -37,13 +37,6 @@ const std::string kBackspace = "\x08", kTab = "\x09", kEnter = "\x0d";
 
 EditState& E() { return editState; }
 
-uint64_t Shown(uint64_t position) { return position - 1 + settings.seekOffset; }
-
-int64_t Signed(uint64_t v) {
-    return v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                           : static_cast<int64_t>(v);
-}
-
 // The value right-aligned in a box of `cells`; a longer value is drawn whole.
 void DrawFigure(uint16_t x, uint16_t y, int cells, const std::string& value) {
     std::string text = value;

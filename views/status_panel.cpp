@@ -19,6 +19,13 @@
 #include "views/panel_values.h"
 #include "views/view_frame.h"
 
+uint64_t Shown(uint64_t position) { return position - 1 + settings.seekOffset; }
+
+int64_t Signed(uint64_t v) {
+    return v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                           : static_cast<int64_t>(v);
+}
+
 namespace {
 
 constexpr uint32_t kFigureBackground = 0xFF202020;
@@ -33,14 +40,6 @@ EditState& E() { return editState; }
 
 void FigureColours(bool outOfRange) {
     SetTextColours(settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], kFigureBackground);
-}
-
-// Positions are shown as position + seekOffset - 1; a position is never 0 where this is used.
-uint64_t Shown(uint64_t position) { return position - 1 + settings.seekOffset; }
-
-int64_t Signed(uint64_t v) {
-    return v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                           : static_cast<int64_t>(v);
 }
 
 void DrawPanelRows() {

@@ -15,3 +15,8 @@ std::string PanelFigure(uint64_t value);
 void SwitchGrowthOff();
 // Sets the open file's length from the File Size field: zero bytes appended, or the tail cut off.
 void ResizeOpenFile(uint64_t size);
+
+// Positions are shown as position + seekOffset - 1; a position is never 0 where this is used.
+uint64_t Shown(uint64_t position);
+// A 64-bit value for a signed field, clamped to the largest signed value.
+int64_t Signed(uint64_t v);
