@@ -125,14 +125,10 @@ struct CompositionPage {
 // font comes back and no button of the page is left behind.
 class PageScope {
 public:
-    PageScope() : font_(currentFont) {}
-    ~PageScope() {
-        currentFont = font_;
-        buttonCount = 0;
-    }
+    ~PageScope() { buttonCount = 0; }
 
 private:
-    const uint8_t* font_;
+    UiFontScope font_;
 };
 
 bool BlockExists() { return editState.blockStart != 0; }

@@ -124,15 +124,14 @@ struct SynthesisPage {
 // it is left.
 class PageScope {
 public:
-    PageScope() : font_(currentFont), viewMode_(editState.viewMode) {}
+    PageScope() : viewMode_(editState.viewMode) {}
     ~PageScope() {
-        currentFont = font_;
         editState.viewMode = viewMode_;
         buttonCount = 0;
     }
 
 private:
-    const uint8_t* font_;
+    UiFontScope font_;
     uint8_t viewMode_;
 };
 
