@@ -73,6 +73,13 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
 int FileSetLength(int number, uint64_t length);
 int FileSync(int number);
+// Device and file number: two names with one identity reach one file. False when unknown.
+struct FileIdentity {
+    uint64_t device = 0, node = 0;
+};
+bool FileIdentityOf(int number, FileIdentity& identity);
+int FileLock(int number);                    // exclusive, never waits; held until the file is closed
+int DirectorySync(const std::string& dir);   // makes creations, renames and deletions in `dir` durable
 uint64_t FileLength(int number);
 uint64_t FilePosition(int number);           // 1-based position of the next byte
 bool FileExists(const std::string& path);

@@ -14,9 +14,9 @@ constexpr uint32_t kLastTempNumber = 0x100000;
 constexpr int kRefusalsBeforeGivingUp = 32;
 constexpr uint8_t kShortRead = 255;
 
-std::string TempName(uint32_t n) {
+std::string TempName(uint32_t n, char prefix = 'x') {
     char name[16];
-    std::snprintf(name, sizeof name, "x%X.tmp", n);
+    std::snprintf(name, sizeof name, "%c%X.tmp", prefix, n);
     return name;
 }
 
@@ -54,10 +54,10 @@ std::string FindFreeTempName() {
     return "";
 }
 
-std::string CreateFreeTempFile(int number) {
+std::string CreateFreeTempFile(int number, char prefix) {
     int refusals = 0;
     for (uint32_t n = 0; n <= kLastTempNumber; n++) {
-        std::string name = TempName(n);
+        std::string name = TempName(n, prefix);
         std::string path = programDir + name;
         if (FileExists(path)) continue;
         if (FileOpen(number, path, FileMode::CreateNew) == 0) return name;

@@ -10,6 +10,7 @@ constexpr uint64_t kCopyChunk = 16384;
 uint8_t CopyFileRange(int16_t source, uint64_t start, uint64_t end, int16_t dest, uint64_t destPos);
 // "x" + hexadecimal number + ".tmp" not present in programDir, or "" when none is free.
 std::string FindFreeTempName();
-// Claims a free temporary name by creating it exclusively as file `number`; "" when none could be had.
-std::string CreateFreeTempFile(int number);
+// Claims a free temporary name (`prefix` + hexadecimal number + ".tmp") by creating it exclusively
+// as file `number`; "" when none could be had.
+std::string CreateFreeTempFile(int number, char prefix = 'x');
 std::string ReverseString(const std::string& bytes);

@@ -6,6 +6,7 @@
 #include "platform/program_entry.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
@@ -59,6 +60,10 @@ int KavelMain() {
     copyBufferId = static_cast<uint16_t>(std::floor(65536.0 * RandomUnit()));
     SetProgramDir();
     OpenInputFile();
+    if (RecoverInterruptedEdits(true)) {
+        editState.fileSize = FileLength(inputFile);
+        editState.editableEnd = EditableEndFor(editState);
+    }
     SetDefaultSettings();
     LoadSettings();
     LoadFonts();

@@ -82,7 +82,18 @@ void LoadFonts() {
         FileRead(kShortOpenFile, 1, fontBuffer.data(), kFontBytes, nullptr);
         FileClose(kShortOpenFile);
     }
-    if (!LoadEditorFont()) {
+    const std::string defaultSet = "cp437.cs";
+    bool loaded = LoadEditorFont();
+    if (!loaded && TrimBlanks(settings.charsetFile.Get()) != defaultSet) {
+        // A set the user once chose may be gone since: the default set still lets the program start.
+        TerminalText("", kLightGrey, true);
+        TerminalText("Character set '" + TrimBlanks(settings.charsetFile.Get()) + "' could not be loaded; using " +
+                         defaultSet + ".",
+                     kLightGrey, true);
+        settings.charsetFile.Set(defaultSet);
+        loaded = LoadEditorFont();
+    }
+    if (!loaded) {
         StartupFailure({"Error: could not load editor character set.",
                         "Try deleting the kavel.cfg file. If it still doesn't work, you",
                         "may need to reinstall!"});

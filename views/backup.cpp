@@ -5,6 +5,7 @@
 
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "shell/text_drawing.h"
@@ -44,15 +45,32 @@ uint8_t MakeBackup() {
 uint8_t RestoreBackup() {
     int backup = FreeFileNumber();
     if (backup == 0 || FileOpen(backup, BackupPath(), FileMode::ReadOnly) != 0) return kBackupFailed;
-    uint64_t length = FileLength(backup);
-    // The file is written in place and then cut to the backup's length: it is never deleted,
-    // so it keeps its identity, and a failure part way leaves every byte still in the backup.
-    bool restored = CopyFileRange(static_cast<int16_t>(backup), 1, length, inputFile, 1) == 0 &&
-                    FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length &&
-                    FileSync(inputFile) == 0;
+    const uint64_t length = FileLength(backup);
+    // The file is written in place and then cut to the backup's length: it is never deleted, so it
+    // keeps its identity. The record names the backup as the bytes to restore, so that a start after
+    // a crash part way finishes the restore.
+    EditRecord r;
+    r.oldLength = FileLength(inputFile);
+    r.newLength = r.dataLength = length;
+    r.first = 1;
+    r.sourceName = editState.backupName.Get();
+    r.targetPath = inputPath;
+    OpenEditRecord record = CreateEditRecord();
+    if (record.number == 0 || !FileIdentityOf(inputFile, r.target) || SealEditRecord(record, r) != 0) {
+        DiscardEditRecord(record);
+        FileClose(backup);
+        return kBackupFailed;
+    }
+    ApplyResult result = ApplyEditRecord(r, backup, 1);
     FileClose(backup);
-    if (!restored) return kBackupFailed;
+    if (result != ApplyResult::Done) {
+        if (result == ApplyResult::Torn) KeepEditRecord(record);
+        else DiscardEditRecord(record);
+        return kBackupFailed;
+    }
+    // The backup goes before its record: a record left without it is seen to be finished.
     FileDelete(BackupPath());
+    DiscardEditRecord(record);
     ForgetBackup();
 
     EditState& e = editState;

@@ -39,4 +39,6 @@ uint8_t CopyBlockBytes(int dest);
 // Replaces the open file's bytes first..last (last may be first - 1: nothing) with `count` bytes of
 // `source` (0: none), the bytes after `last` following them; a range past the end lengthens nothing.
 uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count);
+// Lengthens the open file with zero bytes to `size`; on failure it keeps its old length.
+uint8_t GrowOpenFile(uint64_t size);
 void ApplyLengthRule();

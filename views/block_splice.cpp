@@ -1,40 +1,31 @@
 // Length-changing rewrites of the open file, in place through its handle: the file is never
-// deleted or re-created, and the bytes that move are kept in a scratch file until the rewrite holds.
+// deleted or re-created. Before the first byte of the file changes, an edit record holds the
+// bytes the changed range ends up with, so that a failure or a crash part way never loses a byte.
 #include <algorithm>
+#include <vector>
 
 #include "platform/pixel_window.h"
+#include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "views/block_operations.h"
 
 namespace {
 
-struct Splice {
-    uint64_t first;        // where the new bytes go
-    int source;            // file holding them from position 1, 0 for none
-    uint64_t count;        // how many
-    uint64_t tailLength;   // bytes after the replaced range that follow the new bytes
-    int scratch;           // file holding that tail from position 1, 0 when it does not move
+// A new record for the open file, still to be filled and sealed; number 0 when none could be made.
+OpenEditRecord StartRecord(EditRecord& r) {
+    OpenEditRecord open = CreateEditRecord();
+    if (open.number != 0 && !FileIdentityOf(inputFile, r.target)) DiscardEditRecord(open);
+    r.targetPath = inputPath;
+    return open;
+}
 
-    uint64_t TailAt() const { return first + count; }
-
-    // Writes the final contents of positions a..b (inclusive) from the source and the scratch file.
-    uint8_t WriteRange(uint64_t a, uint64_t b) const {
-        if (count > 0) {
-            uint64_t lo = std::max(a, first), hi = std::min(b, first + count - 1);
-            if (lo <= hi) {
-                uint8_t rc = CopyFileRange(static_cast<int16_t>(source), lo - first + 1, hi - first + 1, inputFile, lo);
-                if (rc != 0) return rc;
-            }
-        }
-        if (scratch != 0 && tailLength > 0) {
-            uint64_t lo = std::max(a, TailAt()), hi = std::min(b, TailAt() + tailLength - 1);
-            if (lo <= hi)
-                return CopyFileRange(static_cast<int16_t>(scratch), lo - TailAt() + 1, hi - TailAt() + 1, inputFile, lo);
-        }
-        return 0;
-    }
-};
+// An edit that stopped part way leaves its record; the next edit finishes it first, so that
+// records of one file never stack up.
+void FinishEarlierEdits() {
+    if (RecoverInterruptedEdits(false)) ApplyLengthRule();
+}
 
 }  // namespace
 
@@ -44,46 +35,73 @@ void ApplyLengthRule() {
 }
 
 uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count) {
+    FinishEarlierEdits();
     const uint64_t oldLength = FileLength(inputFile);
     if (last + 1 < first) last = first - 1;
     if (count == 0 && (last < first || first > oldLength)) return kBlockDone;  // nothing to remove
 
-    Splice s{first, source, count, last < oldLength ? oldLength - last : 0, 0};
-    uint64_t newLength;
-    if (first > oldLength) newLength = first - 1 + count;  // a range past the end only lengthens by new bytes
-    else newLength = first - 1 + count + s.tailLength;
+    const uint64_t tailLength = last < oldLength ? oldLength - last : 0;
+    const bool tailMoves = tailLength > 0 && first + count != last + 1;
+    EditRecord r;
+    r.oldLength = oldLength;
+    r.first = first;
+    // A range past the end only lengthens the file by the new bytes.
+    r.newLength = first > oldLength ? first - 1 + count : first - 1 + count + tailLength;
+    r.dataLength = count + (tailMoves ? tailLength : 0);
+    if (r.dataLength == 0) {
+        // Only the end is cut off: one call, which happens whole or not at all.
+        return FileSetLength(inputFile, r.newLength) == 0 && FileLength(inputFile) == r.newLength ? kBlockDone
+                                                                                                   : kBlockCopyFailed;
+    }
 
-    std::string scratchName;
-    if (s.tailLength > 0 && s.TailAt() != last + 1) {
-        s.scratch = FreeFileNumber();
-        if (s.scratch == 0) return kBlockCopyFailed;
-        scratchName = CreateFreeTempFile(s.scratch);
-        if (scratchName.empty()) return kBlockCopyFailed;
-        // The tail must be safe on disk before the first byte of the file is overwritten.
-        if (CopyFileRange(inputFile, last + 1, oldLength, static_cast<int16_t>(s.scratch), 1) != 0 ||
-            FileSync(s.scratch) != 0) {
-            FileClose(s.scratch);
+    OpenEditRecord record = StartRecord(r);
+    if (record.number == 0) return kBlockCopyFailed;
+    const uint64_t dataAt = kEditRecordHeaderBytes + 1;
+    const int16_t to = static_cast<int16_t>(record.number);
+    bool filled = (count == 0 || CopyFileRange(static_cast<int16_t>(source), 1, count, to, dataAt) == 0) &&
+                  (!tailMoves || CopyFileRange(inputFile, last + 1, oldLength, to, dataAt + count) == 0);
+    if (!filled || SealEditRecord(record, r) != 0) {
+        DiscardEditRecord(record);  // the file was not touched: the record holds nothing needed
+        return kBlockCopyFailed;
+    }
+    ApplyResult result = ApplyEditRecord(r, record.number, dataAt);
+    if (result == ApplyResult::Torn) {
+        KeepEditRecord(record);
+        return kBlockCopyFailed;
+    }
+    DiscardEditRecord(record);
+    return result == ApplyResult::Done ? kBlockDone : kBlockCopyFailed;
+}
+
+uint8_t GrowOpenFile(uint64_t size) {
+    FinishEarlierEdits();
+    const uint64_t oldLength = FileLength(inputFile);
+    if (size <= oldLength) return kBlockDone;
+    EditRecord r;
+    r.oldLength = oldLength;
+    r.newLength = size;
+    r.first = oldLength + 1;
+    OpenEditRecord record = StartRecord(r);
+    if (record.number == 0 || SealEditRecord(record, r) != 0) {
+        DiscardEditRecord(record);
+        return kBlockCopyFailed;
+    }
+    // Zero bytes written, not a bare length: a full disk shows here instead of on a later write.
+    const std::vector<uint8_t> zeros(kCopyChunk, 0);
+    for (uint64_t length = oldLength; length < size;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, size - length));
+        if (FileWrite(inputFile, length + 1, zeros.data(), n) != 0) {
+            // A failed growth gives the file its old length back.
+            if (FileSetLength(inputFile, oldLength) == 0 && FileLength(inputFile) == oldLength) DiscardEditRecord(record);
+            else KeepEditRecord(record);
             return kBlockCopyFailed;
         }
+        length += n;
     }
-    auto fail = [&s]() {
-        if (s.scratch != 0) FileClose(s.scratch);  // kept: it holds every byte the rewrite still needs
+    if (FileSync(inputFile) != 0) {
+        KeepEditRecord(record);
         return kBlockCopyFailed;
-    };
-
-    // New bytes past the old end first: a full disk shows here, before anything in the file changed.
-    if (newLength > oldLength && s.WriteRange(std::max(oldLength + 1, first), newLength) != 0) {
-        FileSetLength(inputFile, oldLength);
-        return fail();
     }
-    uint64_t inPlaceEnd = std::min(oldLength, newLength);
-    if (first <= inPlaceEnd && s.WriteRange(first, inPlaceEnd) != 0) return fail();
-    if (newLength < oldLength && FileSetLength(inputFile, newLength) != 0) return fail();
-    if (FileLength(inputFile) != newLength) return fail();
-    if (s.scratch != 0) {
-        if (FileSync(inputFile) != 0) return fail();
-        FileClose(s.scratch);
-        FileDelete(programDir + scratchName);
-    }
+    DiscardEditRecord(record);
     return kBlockDone;
 }

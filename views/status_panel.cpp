@@ -196,16 +196,7 @@ void SwitchGrowthOff() {
 void ResizeOpenFile(uint64_t size) {
     EditState& e = E();
     if (size > e.fileSize) {
-        std::vector<uint8_t> zeros(kCopyChunk, 0);
-        while (e.fileSize < size) {
-            uint64_t n = std::min<uint64_t>(kCopyChunk, size - e.fileSize);
-            // A full disk stops the growth at the first failed write instead of trying forever.
-            if (FileWrite(inputFile, e.fileSize + 1, zeros.data(), static_cast<size_t>(n)) != 0) {
-                ShowFileProblem("Could not enlarge the file!");
-                break;
-            }
-            e.fileSize += n;
-        }
+        if (GrowOpenFile(size) != kBlockDone) ShowFileProblem("Could not enlarge the file!");
         e.fileSize = FileLength(inputFile);
         e.editableEnd = EditableEndFor(e);
     } else if (size < e.fileSize) {

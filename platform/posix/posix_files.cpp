@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,19 +22,27 @@ struct FileSlot {
 
 FileSlot files[256];
 int writesBeforeFailure = -1;
+int failuresLeft = -1;
 
 bool ValidNumber(int number) { return number >= 1 && number <= 255; }
 
 bool WriteFaultDue() {
     if (writesBeforeFailure < 0) return false;
-    if (writesBeforeFailure == 0) return true;
-    writesBeforeFailure--;
-    return false;
+    if (writesBeforeFailure > 0) {
+        writesBeforeFailure--;
+        return false;
+    }
+    if (failuresLeft == 0) return false;
+    if (failuresLeft > 0) failuresLeft--;
+    return true;
 }
 
 }  // namespace
 
-void InjectWriteFailure(int writes) { writesBeforeFailure = writes; }
+void InjectWriteFailure(int writes, int failures) {
+    writesBeforeFailure = writes;
+    failuresLeft = failures;
+}
 
 char PathSeparator() { return '/'; }
 const char* PlatformName() { return "GNU/Linux"; }
@@ -131,6 +140,27 @@ int FileSetLength(int number, uint64_t length) {
 int FileSync(int number) {
     if (!FileIsOpen(number)) return EBADF;
     return fsync(files[number].fd) == 0 ? 0 : errno;
+}
+
+bool FileIdentityOf(int number, FileIdentity& identity) {
+    struct stat st;
+    if (!FileIsOpen(number) || fstat(files[number].fd, &st) != 0) return false;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.node = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+int FileLock(int number) {
+    if (!FileIsOpen(number)) return EBADF;
+    return flock(files[number].fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+int DirectorySync(const std::string& dir) {
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return errno;
+    int rc = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return rc;
 }
 
 uint64_t FileLength(int number) {

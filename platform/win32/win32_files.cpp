@@ -16,6 +16,7 @@ struct FileSlot {
 
 FileSlot files[256];
 int writesBeforeFailure = -1;
+int failuresLeft = -1;
 
 bool ValidNumber(int number) { return number >= 1 && number <= 255; }
 
@@ -29,9 +30,13 @@ std::string NativePath(const std::string& path) {
 
 bool WriteFaultDue() {
     if (writesBeforeFailure < 0) return false;
-    if (writesBeforeFailure == 0) return true;
-    writesBeforeFailure--;
-    return false;
+    if (writesBeforeFailure > 0) {
+        writesBeforeFailure--;
+        return false;
+    }
+    if (failuresLeft == 0) return false;
+    if (failuresLeft > 0) failuresLeft--;
+    return true;
 }
 
 int LastError() {
@@ -53,7 +58,10 @@ OVERLAPPED At(uint64_t offset) {
 
 }  // namespace
 
-void InjectWriteFailure(int writes) { writesBeforeFailure = writes; }
+void InjectWriteFailure(int writes, int failures) {
+    writesBeforeFailure = writes;
+    failuresLeft = failures;
+}
 
 char PathSeparator() { return '\\'; }
 const char* PlatformName() { return "Windows"; }
@@ -152,6 +160,26 @@ int FileSync(int number) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
     return FlushFileBuffers(files[number].handle) ? 0 : LastError();
 }
+
+bool FileIdentityOf(int number, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!FileIsOpen(number) || !GetFileInformationByHandle(files[number].handle, &info)) return false;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.node = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// One byte far past any content, so that the lock never stops another handle from reading.
+int FileLock(int number) {
+    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
+    OVERLAPPED o = At(0xFFFFFFFF00000000ull);
+    return LockFileEx(files[number].handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)
+               ? 0
+               : LastError();
+}
+
+// The file system keeps directory changes without being asked.
+int DirectorySync(const std::string&) { return 0; }
 
 uint64_t FileLength(int number) {
     LARGE_INTEGER size;

@@ -13,6 +13,7 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "tests/support/test_env.h"
 #include "views/block_operations.h"
@@ -85,7 +86,7 @@ protected:
     std::vector<fs::path> ScratchFiles() const {
         std::vector<fs::path> found;
         for (auto& e : fs::directory_iterator(root / "prog"))
-            if (e.path().filename().string()[0] == 'x') found.push_back(e.path());
+            if (std::string("xj").find(e.path().filename().string()[0]) != std::string::npos) found.push_back(e.path());
         return found;
     }
 
@@ -382,70 +383,88 @@ TEST_F(BlockTest, ACopyBufferNameHeldByAnotherRunIsLeftToIt) {
     EXPECT_EQ(ReadBytes(root / "prog" / "b1234.tmp"), (Bytes{9, 9, 9, 9}));
 }
 
-// After a failed write at every point of an operation: code 2, editState as it was, and the file
-// either unchanged or its untouched head plus the kept scratch file hold everything needed.
-TEST_F(BlockTest, AFailedWriteAtAnyPointLosesNoByte) {
+// A failed write at every step of a length-changing edit, the record's own writing included, and
+// a disk that stays full or frees up again: code 2 and editState as it was; then either the file
+// is unchanged and nothing is left in the program directory, or one edit record is kept and the
+// recovery at the next start finishes the edit exactly.
+TEST_F(BlockTest, AFailedWriteAtAnyStepIsUndoneOrFinishedByTheRecord) {
     std::mt19937 gen(99);
     const Bytes original = Random(40000, gen), buffer = Random(20000, gen);
     struct Case {
         const char* name;
-        uint8_t (*op)();
+        const Operation& op;
         uint64_t cursor, blockStart, blockEnd;
-        uint64_t keptHead;   // bytes before the first one the operation may change
-        uint64_t tailFrom;   // first byte of the original that the scratch file must hold to the end
-        bool scratch;
+        bool overwrites;  // changes bytes the file holds, so that a failure there needs the record
+        bool recorded = true;  // false for a bare cut of the end, which happens whole or not at all
     };
+    const Operation& remove = kOperations[5];
+    const Operation& insert = kOperations[3];
+    const Operation& replace = kOperations[4];
+    const Operation& paste = kOperations[2];
+    const Operation& cut = kOperations[1];
     const Case cases[] = {
-        {"remove in the middle", RemoveBlock, 1, 10001, 15000, 10000, 15000, true},
-        {"remove at 1", RemoveBlock, 1, 1, 16384, 0, 16384, true},
-        {"size cut", RemoveBlock, 1, 30001, 40000, 30000, 40000, false},
-        {"insert", InsertBlock, 16385, 0, 0, 16384, 16384, true},
-        {"insert at 1", InsertBlock, 1, 0, 0, 0, 0, true},
-        {"replace with a longer buffer", ReplaceBlock, 1, 5001, 6000, 5000, 6000, true},
-        {"replace with a shorter one", ReplaceBlock, 1, 5001, 36000, 5000, 36000, true},
-        {"paste past the end", PasteBlock, 30001, 0, 0, 30000, 40000, false},
-        {"fill past the end", FillBlock, 7, 30001, 50000, 30000, 40000, false},
+        {"remove in the middle", remove, 1, 10001, 15000, true},
+        {"remove at 1", remove, 1, 1, 16384, true},
+        {"size cut", remove, 1, 30001, 40000, false, false},
+        {"cut", cut, 1, 20000, 20001, true},
+        {"insert", insert, 16385, 0, 0, true},
+        {"insert at 1", insert, 1, 0, 0, true},
+        {"replace with a longer buffer", replace, 1, 5001, 6000, true},
+        {"replace with a shorter one", replace, 1, 5001, 36000, true},
+        {"paste in the middle", paste, 100, 0, 0, true},
+        {"paste past the end", paste, 30001, 0, 0, true},
+        {"paste with a gap after the end", paste, 45001, 0, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool succeeded = false;
-        for (int okWrites = 0; okWrites < 100 && !succeeded; okWrites++) {
-            SCOPED_TRACE(okWrites);
-            for (const fs::path& p : ScratchFiles()) fs::remove(p);
-            Open(original);
-            SetBuffer(buffer);
-            editState.cursorPos = c.cursor;
-            Block(c.blockStart, c.blockEnd);
-            const EditState before = editState;
-            InjectWriteFailure(okWrites);
-            uint8_t rc = c.op();
-            InjectWriteFailure(-1);
-            if (rc == kBlockDone) {
-                succeeded = true;
-                EXPECT_GT(okWrites, 0);
+        for (int failures : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (failures < 0 ? ", disk stays full" : ", one failure"));
+            Model m;
+            m.file = original;
+            m.buffer = buffer;
+            m.cursor = c.cursor;
+            m.blockStart = c.blockStart;
+            m.blockEnd = c.blockEnd;
+            ASSERT_EQ((m.*c.op.model)(), kBlockDone);
+            bool succeeded = false, sawKept = false;
+            for (int okWrites = 0; okWrites < 100 && !succeeded; okWrites++) {
+                SCOPED_TRACE(okWrites);
+                Open(original);
+                SetBuffer(buffer);
+                editState.cursorPos = c.cursor;
+                Block(c.blockStart, c.blockEnd);
+                const EditState before = editState;
+                InjectWriteFailure(okWrites, failures);
+                uint8_t rc = c.op.real();
+                InjectWriteFailure(-1);
+                if (rc == kBlockDone) {
+                    succeeded = true;
+                    EXPECT_EQ(File(), m.file);
+                    EXPECT_TRUE(ScratchFiles().empty());
+                    continue;
+                }
+                ASSERT_EQ(rc, kBlockCopyFailed);
+                EXPECT_EQ(editState.cursorPos, before.cursorPos);
+                EXPECT_EQ(editState.blockStart, before.blockStart);
+                EXPECT_EQ(editState.blockEnd, before.blockEnd);
+                EXPECT_EQ(editState.fileSize, before.fileSize);
+                EXPECT_EQ(editState.editableEnd, before.editableEnd);
+                const std::vector<fs::path> kept = ScratchFiles();
+                if (kept.empty()) {
+                    EXPECT_EQ(File(), original) << "changed without a record to finish it";
+                    continue;
+                }
+                ASSERT_EQ(kept.size(), 1u);
+                sawKept = true;
+                HeadlessReset();
+                EXPECT_TRUE(RecoverInterruptedEdits(false));
+                EXPECT_NE(HeadlessTerminal().find("Finished an interrupted edit of"), std::string::npos);
+                EXPECT_EQ(File(), m.file);
                 EXPECT_TRUE(ScratchFiles().empty());
-                continue;
             }
-            ASSERT_EQ(rc, kBlockCopyFailed);
-            EXPECT_EQ(editState.cursorPos, before.cursorPos);
-            EXPECT_EQ(editState.blockStart, before.blockStart);
-            EXPECT_EQ(editState.blockEnd, before.blockEnd);
-            EXPECT_EQ(editState.fileSize, before.fileSize);
-            EXPECT_EQ(editState.editableEnd, before.editableEnd);
-            const Bytes now = File();
-            if (now == original) continue;
-            ASSERT_GE(now.size(), c.keptHead);
-            EXPECT_EQ(Slice(now, 0, c.keptHead), Slice(original, 0, c.keptHead));
-            if (!c.scratch) {
-                // Overwrites: the bytes after the written range are still the file's own.
-                for (uint64_t p = c.tailFrom; p < original.size() && p < now.size(); p++) ASSERT_EQ(now[p], original[p]);
-                continue;
-            }
-            std::vector<fs::path> kept = ScratchFiles();
-            ASSERT_EQ(kept.size(), 1u) << "the file changed, so its tail must be kept";
-            EXPECT_EQ(ReadBytes(kept[0]), Slice(original, c.tailFrom, original.size() - c.tailFrom));
+            EXPECT_TRUE(succeeded);
+            // Past the end a failure is undone by setting the old length back, unless that fails too.
+            EXPECT_EQ(sawKept, c.overwrites || (failures < 0 && c.recorded));
         }
-        EXPECT_TRUE(succeeded);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/text_drawing.h"
@@ -406,24 +407,19 @@ TEST_F(SearchFileTest, FailedWritesStopTheRunAndLoseNothing) {
             }
             sawFailure = true;
             EXPECT_GT(HeadlessPendingSteps(), 0u) << "the failure was not reported, " << writes;
-            // Either every byte is still in the file, or the bytes that had moved are in a kept scratch file.
-            std::string scratch;
-            for (auto& e : std::filesystem::directory_iterator(dir))
-                if (e.path().filename().string()[0] == 'x') {
-                    Bytes b = ReadBytes(e.path());
-                    scratch = std::string(b.begin(), b.end());
-                }
-            bool tailKept = !scratch.empty() && (original.ends_with(scratch) || expected.ends_with(scratch));
-            EXPECT_TRUE(HoldsInOrder(now, Of(original)) || tailKept) << c.find << " lost bytes at write " << writes;
             EXPECT_EQ(editState.cursorPos, 17001u);
             EXPECT_EQ(editState.blockStart, 3u);
             EXPECT_EQ(editState.blockEnd, 9u);
             EXPECT_EQ(editState.fileSize, now.size());
+            // Either every byte is still in the file, or the kept edit record finishes the step that stopped.
+            if (!HoldsInOrder(now, Of(original))) {
+                EXPECT_TRUE(RecoverInterruptedEdits(false)) << c.find << " lost bytes at write " << writes;
+                Bytes after = File();
+                EXPECT_TRUE(HoldsInOrder(after, Of(original)) || after == Of(expected)) << c.find << " at write " << writes;
+            }
             HeadlessReset();
-            std::vector<std::filesystem::path> kept;
             for (auto& e : std::filesystem::directory_iterator(dir))
-                if (e.path().filename().string()[0] == 'x') kept.push_back(e.path());
-            for (auto& k : kept) std::filesystem::remove(k);
+                if (e.path().filename().string()[0] == 'j') std::filesystem::remove(e.path());
         }
         EXPECT_TRUE(sawFailure) << c.find;
     }

@@ -144,13 +144,15 @@ TEST_F(StatusPanelTest, SizeFieldGrowsAndCutsTheFileInPlace) {
     EXPECT_EQ(File(), expected);
     EXPECT_EQ(editState.fileSize, 40000u);
 
-    // A full disk stops the growth at the failed write, after the two chunks that fitted.
+    // A full disk stops the growth at the failed write, after the record and a chunk that fitted,
+    // and the file gets its old length back.
     Open(Counting(10), true, true);
-    InjectWriteFailure(2);
+    InjectWriteFailure(2, 1);
     EXPECT_EQ(Click(kSize, "\b\b" "40000\r" "\r"), 255);  // the second Enter closes the message
     InjectWriteFailure(-1);
-    EXPECT_EQ(File().size(), 10u + 2 * 16384u);
-    EXPECT_EQ(editState.fileSize, 10u + 2 * 16384u);
+    EXPECT_EQ(File(), Counting(10));
+    EXPECT_EQ(editState.fileSize, 10u);
+    EXPECT_TRUE(FileList(programDir, "*.tmp").empty());
 
     // Growth off: nothing above the current size can be typed.
     Open(Counting(10), true, false);

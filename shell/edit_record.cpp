@@ -1,0 +1,210 @@
+#include "shell/edit_record.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "shell/edit_state.h"
+#include "shell/file_utils.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'A', 'V', 'E', 'L', 'R', 'E', 'C'};
+constexpr uint16_t kVersion = 1;
+constexpr size_t kPathAt = 68;
+constexpr size_t kHeaderCrcAt = kEditRecordHeaderBytes - 4;
+// Positions and lengths far below the 64-bit limit, so that no sum of two of them wraps.
+constexpr uint64_t kLengthLimit = 1ull << 62;
+constexpr size_t kCrcChunk = 1 << 20;
+
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+    CrcTables t{};
+    for (uint32_t i = 0; i < 256; i++) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; i++)
+        for (int s = 1; s < 8; s++) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    return t;
+}
+
+constexpr CrcTables kCrc = MakeCrcTables();
+
+uint64_t GetLE(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
+}
+
+void PutLE(uint8_t* p, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; i++, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+
+bool UsableSourceName(const std::string& name) {
+    return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
+    crc = ~crc;
+    // Eight bytes per step through eight tables: the record's after-image may be large.
+    for (; n >= 8; n -= 8, p += 8) {
+        uint32_t lo = crc ^ static_cast<uint32_t>(GetLE(p, 4));
+        uint32_t hi = static_cast<uint32_t>(GetLE(p + 4, 4));
+        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24] ^
+              kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^ kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
+    }
+    for (; n > 0; n--, p++) crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+bool FileRangeCrc(int number, uint64_t start, uint64_t count, uint32_t& crc) {
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(count, kCrcChunk)));
+    crc = 0;
+    for (uint64_t done = 0; done < count;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, kCrcChunk));
+        size_t got = 0;
+        if (FileRead(number, start + done, chunk.data(), n, &got) != 0 || got != n) return false;
+        crc = Crc32(crc, chunk.data(), n);
+        done += n;
+    }
+    return true;
+}
+
+void EncodeEditRecord(const EditRecord& r, uint8_t* out) {
+    std::memset(out, 0, kEditRecordHeaderBytes);
+    const std::string path = r.targetPath.substr(0, kEditRecordPathBytes);
+    const std::string source = r.sourceName.substr(0, kEditRecordSourceBytes);
+    std::memcpy(out, kMagic, 8);
+    PutLE(out + 8, kVersion, 2);
+    PutLE(out + 10, kEditRecordHeaderBytes, 2);
+    PutLE(out + 12, path.size(), 2);
+    PutLE(out + 14, source.size(), 2);
+    PutLE(out + 16, r.target.device, 8);
+    PutLE(out + 24, r.target.node, 8);
+    PutLE(out + 32, r.oldLength, 8);
+    PutLE(out + 40, r.newLength, 8);
+    PutLE(out + 48, r.first, 8);
+    PutLE(out + 56, r.dataLength, 8);
+    PutLE(out + 64, r.dataCrc, 4);
+    std::memcpy(out + kPathAt, path.data(), path.size());
+    std::memcpy(out + kPathAt + path.size(), source.data(), source.size());
+    PutLE(out + kHeaderCrcAt, Crc32(0, out, kHeaderCrcAt), 4);
+}
+
+RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
+    // The header is written last and in one piece: before that the file holds no header at all.
+    if (size < kEditRecordHeaderBytes) return RecordState::Unready;
+    bool blank = true;
+    for (size_t i = 0; i < kEditRecordHeaderBytes && blank; i++) blank = in[i] == 0;
+    if (blank) return RecordState::Unready;
+
+    if (std::memcmp(in, kMagic, 8) != 0 || GetLE(in + 8, 2) != kVersion || GetLE(in + 10, 2) != kEditRecordHeaderBytes)
+        return RecordState::Damaged;
+    if (GetLE(in + kHeaderCrcAt, 4) != Crc32(0, in, kHeaderCrcAt)) return RecordState::Damaged;
+    const size_t pathBytes = static_cast<size_t>(GetLE(in + 12, 2));
+    const size_t sourceBytes = static_cast<size_t>(GetLE(in + 14, 2));
+    if (pathBytes > kEditRecordPathBytes || sourceBytes > kEditRecordSourceBytes) return RecordState::Damaged;
+    for (size_t i = kPathAt + pathBytes + sourceBytes; i < kHeaderCrcAt; i++)
+        if (in[i] != 0) return RecordState::Damaged;
+
+    EditRecord d;
+    d.target.device = GetLE(in + 16, 8);
+    d.target.node = GetLE(in + 24, 8);
+    d.oldLength = GetLE(in + 32, 8);
+    d.newLength = GetLE(in + 40, 8);
+    d.first = GetLE(in + 48, 8);
+    d.dataLength = GetLE(in + 56, 8);
+    d.dataCrc = static_cast<uint32_t>(GetLE(in + 64, 4));
+    d.targetPath.assign(reinterpret_cast<const char*>(in + kPathAt), pathBytes);
+    d.sourceName.assign(reinterpret_cast<const char*>(in + kPathAt + pathBytes), sourceBytes);
+    if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit) return RecordState::Damaged;
+    // The after-image lies inside the new length and starts at a real position.
+    if (d.first == 0 || d.first - 1 > d.newLength || d.dataLength > d.newLength - (d.first - 1)) return RecordState::Damaged;
+    if (!d.sourceName.empty() && !UsableSourceName(d.sourceName)) return RecordState::Damaged;
+    r = d;
+    return RecordState::Ready;
+}
+
+bool IsEditRecordName(const std::string& name) {
+    if (name.size() < 6 || name[0] != 'j' || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+    for (size_t i = 1; i + 4 < name.size(); i++)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'A' && name[i] <= 'F'))) return false;
+    return true;
+}
+
+OpenEditRecord CreateEditRecord() {
+    OpenEditRecord open;
+    int number = FreeFileNumber();
+    if (number == 0) return open;
+    std::string name = CreateFreeTempFile(number, 'j');
+    if (name.empty()) return open;
+    // Held while this run writes and applies it, so that another start never takes it as left behind.
+    FileLock(number);
+    open.number = number;
+    open.name = name;
+    return open;
+}
+
+int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
+    uint32_t crc = 0;
+    if (r.sourceName.empty()) {
+        if (FileSync(open.number) != 0) return 1;
+        // Read back from the record itself: what the header vouches for is what a later start will find.
+        const uint64_t filled = r.dataLength > 0 ? kEditRecordHeaderBytes + r.dataLength : 0;
+        if (FileLength(open.number) != filled ||
+            !FileRangeCrc(open.number, kEditRecordHeaderBytes + 1, r.dataLength, crc))
+            return 1;
+    } else {
+        int source = FreeFileNumber();
+        if (source == 0 || FileOpen(source, programDir + r.sourceName, FileMode::ReadOnly) != 0) return 1;
+        bool read = FileLength(source) == r.dataLength && FileRangeCrc(source, 1, r.dataLength, crc);
+        FileClose(source);
+        if (!read) return 1;
+    }
+    r.dataCrc = crc;
+    uint8_t header[kEditRecordHeaderBytes];
+    EncodeEditRecord(r, header);
+    if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSync(open.number) != 0) return 1;
+    DirectorySync(programDir);  // where the file system has no such call, the record is still whole
+    return 0;
+}
+
+void DiscardEditRecord(OpenEditRecord& open) {
+    if (open.number == 0) return;
+    FileDelete(programDir + open.name);  // before the lock goes with the close
+    FileClose(open.number);
+    DirectorySync(programDir);
+    open = OpenEditRecord{};
+}
+
+void KeepEditRecord(OpenEditRecord& open) {
+    if (open.number == 0) return;
+    FileClose(open.number);
+    open = OpenEditRecord{};
+}
+
+ApplyResult ApplyEditRecord(const EditRecord& r, int from, uint64_t fromPos) {
+    const uint64_t length = FileLength(inputFile);
+    const uint64_t lastWritten = r.first - 1 + r.dataLength;  // first - 1 when nothing is written
+    auto write = [&](uint64_t a, uint64_t b) {
+        return CopyFileRange(static_cast<int16_t>(from), fromPos + (a - r.first), fromPos + (b - r.first), inputFile, a);
+    };
+    // Past the current end first: a full disk shows there, before any byte the file holds has changed.
+    const uint64_t growFrom = std::max(length + 1, r.first);
+    if (r.dataLength > 0 && growFrom <= lastWritten && write(growFrom, lastWritten) != 0) {
+        bool lengthBack = FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length;
+        return lengthBack ? ApplyResult::Unchanged : ApplyResult::Torn;
+    }
+    const uint64_t inPlaceEnd = std::min(length, lastWritten);
+    if (r.first <= inPlaceEnd && write(r.first, inPlaceEnd) != 0) return ApplyResult::Torn;
+    if (FileLength(inputFile) != r.newLength && FileSetLength(inputFile, r.newLength) != 0) return ApplyResult::Torn;
+    if (FileLength(inputFile) != r.newLength || FileSync(inputFile) != 0) return ApplyResult::Torn;
+    return ApplyResult::Done;
+}
