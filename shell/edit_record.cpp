@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'A', 'V', 'E', 'L', 'R', 'E', 'C'};
 constexpr uint16_t kVersion = 1;
-constexpr size_t kPathAt = 68;
+constexpr size_t kPathAt = 76;
 constexpr size_t kHeaderCrcAt = kEditRecordHeaderBytes - 4;
 // Positions and lengths far below the 64-bit limit, so that no sum of two of them wraps.
 constexpr uint64_t kLengthLimit = 1ull << 62;
@@ -93,6 +93,8 @@ void EncodeEditRecord(const EditRecord& r, uint8_t* out) {
     PutLE(out + 48, r.first, 8);
     PutLE(out + 56, r.dataLength, 8);
     PutLE(out + 64, r.dataCrc, 4);
+    PutLE(out + 68, r.headLength, 4);
+    PutLE(out + 72, r.headCrc, 4);
     std::memcpy(out + kPathAt, path.data(), path.size());
     std::memcpy(out + kPathAt + path.size(), source.data(), source.size());
     PutLE(out + kHeaderCrcAt, Crc32(0, out, kHeaderCrcAt), 4);
@@ -122,14 +124,22 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
     d.first = GetLE(in + 48, 8);
     d.dataLength = GetLE(in + 56, 8);
     d.dataCrc = static_cast<uint32_t>(GetLE(in + 64, 4));
+    d.headLength = static_cast<uint32_t>(GetLE(in + 68, 4));
+    d.headCrc = static_cast<uint32_t>(GetLE(in + 72, 4));
     d.targetPath.assign(reinterpret_cast<const char*>(in + kPathAt), pathBytes);
     d.sourceName.assign(reinterpret_cast<const char*>(in + kPathAt + pathBytes), sourceBytes);
     if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit) return RecordState::Damaged;
     // The after-image lies inside the new length and starts at a real position.
     if (d.first == 0 || d.first - 1 > d.newLength || d.dataLength > d.newLength - (d.first - 1)) return RecordState::Damaged;
+    if (d.headLength > kEditRecordHeadBytes || d.headLength > d.first - 1) return RecordState::Damaged;
     if (!d.sourceName.empty() && !UsableSourceName(d.sourceName)) return RecordState::Damaged;
     r = d;
     return RecordState::Ready;
+}
+
+bool HeadMatches(const EditRecord& r) {
+    uint32_t crc = 0;
+    return FileRangeCrc(inputFile, r.first - r.headLength, r.headLength, crc) && crc == r.headCrc;
 }
 
 bool IsEditRecordName(const std::string& name) {
@@ -169,6 +179,8 @@ int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
         if (!read) return 1;
     }
     r.dataCrc = crc;
+    r.headLength = static_cast<uint32_t>(std::min<uint64_t>({kEditRecordHeadBytes, r.first - 1, r.oldLength}));
+    if (!FileRangeCrc(inputFile, r.first - r.headLength, r.headLength, r.headCrc)) return 1;
     uint8_t header[kEditRecordHeaderBytes];
     EncodeEditRecord(r, header);
     if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSync(open.number) != 0) return 1;

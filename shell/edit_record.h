@@ -12,6 +12,7 @@
 constexpr size_t kEditRecordHeaderBytes = 512;
 constexpr size_t kEditRecordPathBytes = 400;    // the path is kept for messages only
 constexpr size_t kEditRecordSourceBytes = 32;
+constexpr uint32_t kEditRecordHeadBytes = 4096;  // of the untouched bytes before `first`, checked
 
 struct EditRecord {
     FileIdentity target;
@@ -20,6 +21,8 @@ struct EditRecord {
     uint64_t first = 1;        // 1-based position where the after-image goes
     uint64_t dataLength = 0;   // bytes of the after-image
     uint32_t dataCrc = 0;      // CRC-32 of the after-image
+    uint32_t headLength = 0;   // the bytes just before `first` (at most kEditRecordHeadBytes)...
+    uint32_t headCrc = 0;      // ...and their CRC-32: a reused file number is not the same file
     std::string targetPath;    // cut to kEditRecordPathBytes
     std::string sourceName;    // "" when the after-image follows the header, else a file in programDir
 };
@@ -37,6 +40,8 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& record)
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count);
 // CRC-32 of `count` bytes of the open file `number` from `start` on; false when they cannot all be read.
 bool FileRangeCrc(int number, uint64_t start, uint64_t count, uint32_t& crc);
+// The open file still holds the bytes before the record's range that it held when it was written.
+bool HeadMatches(const EditRecord& record);
 
 // True for the names edit records take: "j" + upper-case hexadecimal number + ".tmp".
 bool IsEditRecordName(const std::string& name);
@@ -48,8 +53,8 @@ struct OpenEditRecord {
 };
 // Creates a new, locked record file in programDir; number 0 when none could be made.
 OpenEditRecord CreateEditRecord();
-// Computes the after-image's CRC (from the record or its source file), writes the header and
-// syncs it and the directory. 0 when the record is on disk whole.
+// Computes the CRCs of the after-image (from the record or its source file) and of the open file's
+// head, writes the header and syncs it and the directory. 0 when the record is on disk whole.
 int SealEditRecord(const OpenEditRecord& open, EditRecord& record);
 // Deletes the record: the edit is done, or the file was never touched.
 void DiscardEditRecord(OpenEditRecord& open);

@@ -117,7 +117,7 @@ bool RecoverInterruptedEdits(bool reportOthers) {
             break;
         case RecordState::Damaged: Note("The edit record " + name + " is damaged and was not applied; it is kept."); break;
         case RecordState::Ready:
-            if (selfKnown && SameIdentity(r.target, self)) remove = FinishEdit(record, name, r, changed);
+            if (selfKnown && SameIdentity(r.target, self) && HeadMatches(r)) remove = FinishEdit(record, name, r, changed);
             else if (reportOthers)
                 Note(name + " holds an interrupted edit of '" + r.targetPath + "'; it is kept until that file is opened.");
             break;

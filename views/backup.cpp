@@ -6,6 +6,7 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "shell/text_drawing.h"
@@ -18,6 +19,18 @@ std::string BackupPath() { return programDir + editState.backupName.Get(); }
 void ForgetBackup() {
     editState.backupName.Set("");
     editState.backupPending = kOff;
+}
+
+// The cursor and the block follow the restored file's length.
+uint8_t FollowRestoredFile() {
+    EditState& e = editState;
+    e.fileSize = FileLength(inputFile);
+    e.editableEnd = EditableEndFor(e);
+    if (e.cursorPos > e.editableEnd) e.cursorPos = e.editableEnd;
+    if (e.blockStart > e.editableEnd) e.blockStart = e.blockEnd = 0;
+    else if (e.blockEnd > e.editableEnd) e.blockEnd = e.editableEnd;
+    SyncActiveView();
+    return kBackupDone;
 }
 
 }  // namespace
@@ -43,15 +56,16 @@ uint8_t MakeBackup() {
 }
 
 uint8_t RestoreBackup() {
+    // A restore that stopped part way left its record: finishing it is this restore.
+    if (RecoverInterruptedEdits(false) && !editState.backupPending) return FollowRestoredFile();
     int backup = FreeFileNumber();
     if (backup == 0 || FileOpen(backup, BackupPath(), FileMode::ReadOnly) != 0) return kBackupFailed;
-    const uint64_t length = FileLength(backup);
     // The file is written in place and then cut to the backup's length: it is never deleted, so it
     // keeps its identity. The record names the backup as the bytes to restore, so that a start after
     // a crash part way finishes the restore.
     EditRecord r;
     r.oldLength = FileLength(inputFile);
-    r.newLength = r.dataLength = length;
+    r.newLength = r.dataLength = FileLength(backup);
     r.first = 1;
     r.sourceName = editState.backupName.Get();
     r.targetPath = inputPath;
@@ -72,15 +86,7 @@ uint8_t RestoreBackup() {
     FileDelete(BackupPath());
     DiscardEditRecord(record);
     ForgetBackup();
-
-    EditState& e = editState;
-    e.fileSize = length;
-    e.editableEnd = EditableEndFor(e);
-    if (e.cursorPos > e.editableEnd) e.cursorPos = e.editableEnd;
-    if (e.blockStart > e.editableEnd) e.blockStart = e.blockEnd = 0;
-    else if (e.blockEnd > e.editableEnd) e.blockEnd = e.editableEnd;
-    SyncActiveView();
-    return kBackupDone;
+    return FollowRestoredFile();
 }
 
 void DeleteBackup() {

@@ -5,6 +5,7 @@
 
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -105,38 +106,54 @@ TEST_F(BackupTest, MakeEditRestoreShorterAndLonger) {
     }
 }
 
-TEST_F(BackupTest, AFailedRestoreKeepsTheFileAndTheBackup) {
-    const Bytes original = Pattern(50000, 2), edited = Pattern(30000, 7);
-    Open(original);
-    ASSERT_EQ(MakeBackup(), kBackupDone);
-    Replace(edited);
-    const EditState before = editState;
-
-    InjectWriteFailure(0);
-    EXPECT_EQ(RestoreBackup(), kBackupFailed);
-    InjectWriteFailure(-1);
-    EXPECT_EQ(File(), edited) << "the first write failed: nothing changed";
-    EXPECT_EQ(ReadBytes(Backup()), original);
-    EXPECT_EQ(editState.backupPending, kOn);
-    EXPECT_EQ(editState.fileSize, before.fileSize);
-
-    // Failing part way: the file is half restored, and the backup still holds every byte.
-    InjectWriteFailure(1);
-    EXPECT_EQ(RestoreBackup(), kBackupFailed);
-    InjectWriteFailure(-1);
-    EXPECT_EQ(ReadBytes(Backup()), original);
-    EXPECT_EQ(editState.backupPending, kOn);
-    ASSERT_EQ(RestoreBackup(), kBackupDone) << "a second try completes it";
-    EXPECT_EQ(File(), original);
-
-    // The length change failing after a complete copy: still kept.
-    ASSERT_EQ(MakeBackup(), kBackupDone);
-    Replace(Pattern(60000, 3));
-    InjectWriteFailure(4);  // 16384-byte chunks: four writes copy 50000 bytes, then the cut fails
-    EXPECT_EQ(RestoreBackup(), kBackupFailed);
-    InjectWriteFailure(-1);
-    EXPECT_TRUE(fs::exists(Backup()));
-    EXPECT_EQ(editState.backupPending, kOn);
+// A failed write at every step of a restore onto a shorter and a longer file: either nothing
+// changed and the backup is still pending, or the kept record finishes the restore, at the next
+// start or at the next try.
+TEST_F(BackupTest, AFailedRestoreIsUndoneOrFinishedByItsRecord) {
+    const Bytes original = Pattern(50000, 2);
+    for (size_t edited : {30000u, 60000u}) {
+        for (bool nextStart : {true, false}) {
+            bool succeeded = false, sawKept = false;
+            for (int okWrites = 0; okWrites < 20 && !succeeded; okWrites++) {
+                SCOPED_TRACE(testing::Message() << edited << " bytes, write " << okWrites);
+                for (const std::string& name : TempFiles()) fs::remove(dir / name);
+                Open(original);
+                ASSERT_EQ(MakeBackup(), kBackupDone);
+                const std::string backupName = editState.backupName.Get();
+                Replace(Pattern(edited, 7));
+                const EditState before = editState;
+                InjectWriteFailure(okWrites);
+                uint8_t rc = RestoreBackup();
+                InjectWriteFailure(-1);
+                if (rc == kBackupDone) {
+                    succeeded = true;
+                    EXPECT_EQ(File(), original);
+                    EXPECT_TRUE(TempFiles().empty());
+                    continue;
+                }
+                EXPECT_EQ(editState.backupPending, kOn);
+                EXPECT_EQ(editState.fileSize, before.fileSize);
+                EXPECT_EQ(ReadBytes(dir / backupName), original);
+                if (TempFiles().size() == 1) {
+                    EXPECT_EQ(File(), Pattern(edited, 7)) << "changed without a record to finish it";
+                    continue;
+                }
+                sawKept = true;
+                if (nextStart) {
+                    editState.backupPending = kOff;  // a new run knows of no backup
+                    EXPECT_TRUE(RecoverInterruptedEdits(false));
+                } else {
+                    EXPECT_EQ(RestoreBackup(), kBackupDone) << "the next try finishes the restore";
+                    EXPECT_EQ(editState.fileSize, original.size());
+                }
+                EXPECT_EQ(File(), original);
+                EXPECT_TRUE(TempFiles().empty()) << "the record and the backup are gone";
+                EXPECT_EQ(editState.backupPending, kOff);
+            }
+            EXPECT_TRUE(succeeded);
+            EXPECT_TRUE(sawKept);
+        }
+    }
 }
 
 TEST_F(BackupTest, NamesAreClaimedAndAnIncompleteCopyIsNoBackup) {

@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "platform/headless/headless.h"
+#include "platform/pixel_window.h"
+#include "shell/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "tests/support/test_env.h"
@@ -146,6 +148,56 @@ TEST_F(StartupTest, MissingFontFilesEndTheProgram) {
                                       "may need to reinstall!\n\n"),
               std::string::npos);
     EXPECT_FALSE(HeadlessWindowOpen());
+}
+
+// A kavel.cfg naming a set that cannot be used never stops the start: the default set stands in.
+TEST_F(StartupTest, AnUnusableCharacterSetFallsBackToTheDefaultOne) {
+    WriteText(Path("data.bin"), "abc");
+    WriteText(Path("short.cs"), "too short for a character set");
+    std::filesystem::create_directories(dir / "folder.cs");
+    for (const char* name : {"nothere.cs", ".", "..", "kavel.hlp", "short.cs", "folder.cs", "bp437.cs", "cp437.c\xf3"}) {
+        SCOPED_TRACE(name);
+        HeadlessReset();
+        HeadlessSetExecutableDir(dir.string());
+        SetDefaultSettings();
+        settings.charsetFile.Set(name);
+        SaveSettings();
+        HeadlessKeys("\x1b");
+        EXPECT_EQ(RunProgram(Path("data.bin")), 0);
+        EXPECT_NE(HeadlessTerminal().find("\nCharacter set '" + std::string(name) + "' could not be loaded; using cp437.cs.\n"),
+                  std::string::npos);
+        EXPECT_EQ(settings.charsetFile.Get(), "cp437.cs");
+    }
+}
+
+// An edit a kill interrupted is finished before the window opens, and the run sees the result.
+TEST_F(StartupTest, AnInterruptedEditIsFinishedAtTheStart) {
+    std::vector<uint8_t> bytes(50000);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i * 13);
+    WriteBytes(Path("data.bin"), bytes);
+    ASSERT_EQ(FileOpen(inputFile, Path("data.bin"), FileMode::ReadWrite), 0);
+    EditRecord r;
+    r.oldLength = bytes.size();
+    r.first = 101;
+    r.newLength = 40000;
+    r.dataLength = 40000 - 100;
+    ASSERT_TRUE(FileIdentityOf(inputFile, r.target));
+    OpenEditRecord record = CreateEditRecord();
+    ASSERT_EQ(FileWrite(record.number, kEditRecordHeaderBytes + 1, bytes.data() + 10100, r.dataLength), 0);
+    ASSERT_EQ(SealEditRecord(record, r), 0);
+    KeepEditRecord(record);
+    FileClose(inputFile);
+
+    HeadlessKeys("\x1b");
+    EXPECT_EQ(RunProgram(Path("data.bin")), 0);
+    bytes.erase(bytes.begin() + 100, bytes.begin() + 10100);
+    EXPECT_EQ(ReadBytes(Path("data.bin")), bytes);
+    EXPECT_EQ(editState.fileSize, 40000u);
+    EXPECT_EQ(editState.editableEnd, 40000u);
+    EXPECT_NE(HeadlessTerminal().find("\nFinished an interrupted edit of 'data.bin': 39900 bytes written from position 101, "
+                                      "the file now holds 40000 bytes.\n"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "j0.tmp"));
 }
 
 TEST_F(StartupTest, ExitDeletesOnlyItsOwnCopyBufferAndWritesTheSettings) {
