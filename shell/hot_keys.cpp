@@ -1,23 +1,24 @@
 #include "shell/hot_keys.h"
 
+#include "platform/key_codes.h"
 #include "shell/command_dispatch.h"
 #include "shell/edit_state.h"
 #include "views/block_operations.h"
 
 uint8_t HandleHotKey(const std::string& key) {
-    if (key == "\xff<" || key == "\xff=" || key == "\xff>") {  // F2, F3, F4
+    if (key == kKeyF2 || key == kKeyF3 || key == kKeyF4) {
         editState.viewMode = static_cast<uint8_t>(key[1] - '<' + 1);
         return 255;
     }
     // Keys that share a menu item run it through the menu's dispatch, so both stay alike.
-    if (key == "\xff;") RunMenuCommand(41);             // F1
-    else if (key == "\xff?") RunMenuCommand(32);        // F5
-    else if (key == "\xff" "A") RunMenuCommand(13);     // F7
-    else if (key == "\x03") RunMenuCommand(16);         // Ctrl+C
+    if (key == kKeyF1) RunMenuCommand(41);
+    else if (key == kKeyF5) RunMenuCommand(32);
+    else if (key == kKeyF7) RunMenuCommand(13);
+    else if (key == kKeyCtrlC) RunMenuCommand(16);
     // Copy and paste by key show no result box, unlike the menu's.
-    else if (key == "\x0f") CopyBlock();               // Ctrl+O
+    else if (key == kKeyCtrlO) CopyBlock();
     // A failed write is reported even here, so that no one believes the paste went in.
-    else if (key == "\x10" && editState.writeEnabled && PasteBlock() == kBlockCopyFailed)  // Ctrl+P
+    else if (key == kKeyCtrlP && editState.writeEnabled && PasteBlock() == kBlockCopyFailed)
         ShowBlockResult(kBlockCopyFailed);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 
 void ShowNotImplemented() {
@@ -11,7 +12,7 @@ void ShowNotImplemented() {
     const std::string caption = " Alright ";
     LockFrame();
     DrawDialogFrame(350, 110);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    SetTextColours(kUiText, kUiFace);
     DrawText(static_cast<uint16_t>(320 - 4 * notice.size()), 112, notice);
     UnlockFrame();
     buttonCount = 0;

@@ -7,14 +7,14 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
 
 namespace {
 
-constexpr uint32_t kTitleColour = 0xFFC8C8C8;
-constexpr uint32_t kLineColour = 0xFFA0A0A0;
-constexpr uint32_t kBoxColour = 0xFF404040;
+constexpr uint32_t kTitleColour = kUiText;
+constexpr uint32_t kLineColour = kUiDim;
 constexpr double kProgressInterval = 0.1;
 
 void DrawLineAt(uint16_t y, const std::string& text) {
@@ -50,9 +50,9 @@ uint8_t CompareBlock() {
     uint16_t lineY = 96;
     LockFrame();
     DrawDialogFrame(500, 200);
-    SetTextColours(kTitleColour, kBoxColour);
+    SetTextColours(kTitleColour, kUiFace);
     DrawText(100, 64, "REPORT OF COMPARISON");
-    SetTextColours(kLineColour, kBoxColour);
+    SetTextColours(kLineColour, kUiFace);
     int64_t compareCount = bufferLength;
     if (sizeDifference > 0) {
         compareCount = blockSize;

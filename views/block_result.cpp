@@ -2,6 +2,7 @@
 
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
 
@@ -34,7 +35,7 @@ void ShowBlockResult(uint8_t code) {
     UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(300, 100);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    SetTextColours(kUiText, kUiFace);
     DrawText(static_cast<uint16_t>(320 - 4 * message.size()), 112, message);
     UnlockFrame();
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
@@ -14,7 +15,6 @@ const std::string kInfinityText = "\xEC\xED";
 
 namespace {
 
-const std::string kKeyLeft = "\xff" "K", kKeyRight = "\xff" "M";
 
 std::string RightAligned(const std::string& text, size_t width) {
     return text.size() >= width ? text.substr(0, width) : std::string(width - text.size(), ' ') + text;
@@ -87,8 +87,8 @@ void FloatField::SetText(const std::string& trimmed) { frame.fieldText = RightAl
 void FloatField::ClampCursor() { ::ClampCursor(frame, Trimmed().size()); }
 
 IntegerField::Outcome FloatField::HandleKey(const std::string& key) {
-    if (key == "\r") return IntegerField::Entered;
-    if (key == "\x1b") return IntegerField::Cancelled;
+    if (key == kKeyEnter) return IntegerField::Entered;
+    if (key == kKeyEscape) return IntegerField::Cancelled;
     if (key == kKeyLeft || key == kKeyRight) {
         if (!specialValue) frame.HandleKey(key);
     } else if (key == "n" || key == "i") {
@@ -103,7 +103,7 @@ IntegerField::Outcome FloatField::HandleKey(const std::string& key) {
         ToggleSign();
     } else if (key == ".") {
         InsertPoint();
-    } else if (key == "\b") {
+    } else if (key == kKeyBackspace) {
         DeleteLeft();
     }
     return IntegerField::Editing;
@@ -233,11 +233,11 @@ bool Int64Field::InRange(const std::string& trimmed) const {
 void Int64Field::SetText(std::string trimmed) { frame.fieldText = RightAligned(trimmed, frame.width); }
 
 IntegerField::Outcome Int64Field::HandleKey(const std::string& key) {
-    if (key == "\r") return IntegerField::Entered;
-    if (key == "\x1b") return IntegerField::Cancelled;
+    if (key == kKeyEnter) return IntegerField::Entered;
+    if (key == kKeyEscape) return IntegerField::Cancelled;
     if (key == kKeyLeft || key == kKeyRight) {
         frame.HandleKey(key);
-    } else if (key == "\b") {
+    } else if (key == kKeyBackspace) {
         DeleteLeft();
     } else if (key == "-") {
         if (isSigned) ToggleSign();

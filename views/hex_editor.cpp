@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -14,7 +15,6 @@ constexpr int kRows = 16;
 constexpr int kColumns = 16;
 constexpr uint64_t kPageBytes = 256;
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M";
 
 uint32_t Colour(int slot) { return settings.colours[slot]; }
 constexpr int kEditorBackground = 1;
@@ -166,11 +166,11 @@ int HexDigitValue(const std::string& key) {
 bool HexOwnKey(ViewLoop& loop) {
     if (!ValueEdit()) return false;
     const std::string& key = loop.key;
-    if (key == kLeft && E().nibble == 1) {
+    if (key == kKeyLeft && E().nibble == 1) {
         SetNibble(0);
         return true;
     }
-    if (key == kRight && E().nibble == 0) {
+    if (key == kKeyRight && E().nibble == 0) {
         SetNibble(1);
         return true;
     }

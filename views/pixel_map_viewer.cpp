@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
@@ -14,6 +15,7 @@
 #include "shell/main_screen.h"
 #include "shell/menu_bar.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/pixel_map.h"
@@ -21,19 +23,13 @@
 
 namespace {
 
-constexpr uint32_t kPanelGrey = 0xFF404040;
-constexpr uint32_t kLabelGrey = 0xFFB4B4B4;
-constexpr uint32_t kFigureBackground = 0xFF202020;
+constexpr uint32_t kFigureBackground = kUiDark;
 constexpr int kFigureForeground = 13;
 constexpr int kLeftShiftScanCode = 42;
 constexpr uint32_t kMaxWidthField = 16384;
 // The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.
 constexpr uint64_t kLastWindowRow = std::numeric_limits<uint32_t>::max() - 256;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
-const std::string kEscape = "\x1b", kCloseWindow = "\xff" "k";
-const std::string kBackspace = "\x08", kTab = "\x09", kEnter = "\x0d";
 
 EditState& E() { return editState; }
 
@@ -191,7 +187,7 @@ void PixelMapLoop::Click() {
         else mapChannel = 0;
         DrawColourBitStrip();
     } else if (in(568, 623, 312, 327)) {
-        loop.key = kTab;
+        loop.key = kKeyTab;
     }
 }
 
@@ -320,7 +316,7 @@ bool PixelMapLoop::HandleKey() {
     const uint64_t X = e.mapOffsetX, Y = e.mapOffsetY;
     const bool canScrollDown = Y < kLastWindowRow;
 
-    if (key == kUp) {
+    if (key == kKeyUp) {
         if (e.cursorRow > 0) {
             BlinkMapCursor(kCursorRestore);
             e.cursorRow--;
@@ -332,7 +328,7 @@ bool PixelMapLoop::HandleKey() {
             e.cursorPos -= rowBytes;
             Scroll();
         }
-    } else if (key == kDown) {
+    } else if (key == kKeyDown) {
         if (e.cursorPos + rowBytes <= end && (e.cursorRow + 1u < RW || canScrollDown)) {
             BlinkMapCursor(kCursorRestore);
             e.cursorPos += rowBytes;
@@ -344,7 +340,7 @@ bool PixelMapLoop::HandleKey() {
                 Scroll();
             }
         }
-    } else if (key == kLeft) {
+    } else if (key == kKeyLeft) {
         if (e.cursorPos >= e.pageTop + B && e.cursorCol > 0) {
             BlinkMapCursor(kCursorRestore);
             e.cursorCol--;
@@ -356,7 +352,7 @@ bool PixelMapLoop::HandleKey() {
             e.cursorPos -= B;
             Scroll();
         }
-    } else if (key == kRight) {
+    } else if (key == kKeyRight) {
         if (e.cursorPos + B <= end && X + e.cursorCol + 1 < W) {
             BlinkMapCursor(kCursorRestore);
             e.cursorPos += B;
@@ -368,14 +364,14 @@ bool PixelMapLoop::HandleKey() {
                 Scroll();
             }
         }
-    } else if (key == kPageUp) {
+    } else if (key == kKeyPageUp) {
         BlinkMapCursor(kCursorRestore);
         e.cursorPos = e.cursorPos > page ? e.cursorPos - page : 1;
         e.pageTop = e.pageTop > page ? e.pageTop - page : 1;
         SyncMapCursor();
         BlinkMapCursor(kCursorShow);
         loop.pendingRedraw = kRedrawPage;
-    } else if (key == kPageDown) {
+    } else if (key == kKeyPageDown) {
         BlinkMapCursor(kCursorRestore);
         if (e.cursorPos + page > end) {
             e.pageTop += (end > e.cursorPos ? end - e.cursorPos : 0) / (RW * B);
@@ -427,7 +423,7 @@ bool PixelMapLoop::HandleKey() {
             e.mapOffsetX++;
             Scroll();
         }
-    } else if (key == kTab) {
+    } else if (key == kKeyTab) {
         NextCellWidth();
     } else if (key == "[" || key == "]") {
         if (key == "[" ? W > kMinMapWidth : W < kMaxMapWidth) {
@@ -447,7 +443,7 @@ bool PixelMapLoop::HandleKey() {
             e.pageTop += B;
             Resync();
         }
-    } else if (key == kEnter) {
+    } else if (key == kKeyEnter) {
         if (e.cursorPos <= e.fileSize) {
             BlinkMapCursor(kCursorRestore);
             e.pageTop = e.cursorPos;
@@ -466,7 +462,7 @@ bool PixelMapLoop::HandleKey() {
         }
     } else if (key == "r" || key == "g" || key == "b" || key == "i") {
         SelectChannel(key == "r" ? 1 : key == "g" ? 2 : key == "b" ? 3 : 4);
-    } else if (key == kBackspace) {
+    } else if (key == kKeyBackspace) {
         if (mapChannel != 0) {
             if (mapChannel == 4) mapRepresentation.intensityBit = -1;
             else *ChannelLow(mapChannel) = -1;
@@ -484,7 +480,7 @@ bool PixelMapLoop::HandleKey() {
         loop.pendingRedraw = kRedrawAll;
         SyncMapCursor();
         RedrawPanel();
-    } else if (key == kEscape || key == kCloseWindow) {
+    } else if (key == kKeyEscape || key == kKeyCloseWindow) {
         if (ConfirmExit() != 0) {
             e.viewMode = 0;
             LeaveView();
@@ -547,9 +543,9 @@ void SyncMapCursor() {
 void DrawMapPanelLabels() {
     UiFontScope uiFont;
     LockFrame();
-    FillRect(0, 276, 319, kScreenHeight - 1, kPanelGrey);
-    FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kPanelGrey);
-    SetTextColours(kLabelGrey, kPanelGrey);
+    FillRect(0, 276, 319, kScreenHeight - 1, kUiFace);
+    FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
+    SetTextColours(kUiLabel, kUiFace);
     struct Box {
         uint16_t x, y, cells;
     };

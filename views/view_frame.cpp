@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/hot_keys.h"
 #include "shell/menu_bar.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/hex_editor.h"
@@ -19,8 +21,6 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 namespace {
 
 constexpr int kCtrlScanCode = 29;
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q", kHome = "\xff" "G", kEnd = "\xff" "O";
 
 constexpr int kEditorForeground = 0, kEditorBackground = 1, kSelectionForeground = 2, kSelectionBackground = 3;
 constexpr uint8_t kPageRows = 16;
@@ -78,8 +78,8 @@ void PollViewInput(ViewLoop& loop) {
     loop.key = ReadKey();
     loop.mouse = ReadMouse();
     if (KeyHeld(kCtrlScanCode)) {
-        if (loop.key == kHome) loop.key = "\x01";
-        else if (loop.key == kEnd) loop.key = "\x1a";
+        if (loop.key == kKeyHome) loop.key = kKeyCtrlA;
+        else if (loop.key == kKeyEnd) loop.key = kKeyCtrlZ;
     }
 }
 
@@ -120,7 +120,7 @@ bool IsViewHotKey(const std::string& key) {
 }
 
 ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
-    if (loop.key == "\x1b" || loop.key == "\xff" "k") {
+    if (loop.key == kKeyEscape || loop.key == kKeyCloseWindow) {
         if (ConfirmExit() != 0) {
             editState.viewMode = 0;
             return ViewKeyResult::Leave;
@@ -144,7 +144,7 @@ void ShowFileProblem(const std::string& message) {
     uint16_t width = static_cast<uint16_t>(std::max<size_t>(300, 8 * message.size() + 40));
     LockFrame();
     DrawDialogFrame(width, 100);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    SetTextColours(kUiText, kUiFace);
     DrawText(static_cast<uint16_t>(320 - 4 * message.size()), 112, message);
     UnlockFrame();
     buttonCount = 0;
@@ -298,46 +298,46 @@ bool HandleByteViewKey(ViewLoop& loop, const ByteView& view) {
     const uint16_t lastCol = static_cast<uint16_t>(view.columns - 1);
     const uint8_t lastRow = kPageRows - 1;
 
-    if (key == kUp) {
+    if (key == kKeyUp) {
         if (e.cursorPos > row) MoveCursor(loop, view, e.cursorPos - row, e.cursorRow > 0 ? e.pageTop : e.pageTop - row);
-    } else if (key == kDown) {
+    } else if (key == kKeyDown) {
         if (e.cursorPos + row <= end)
             MoveCursor(loop, view, e.cursorPos + row, e.cursorRow < lastRow ? e.pageTop : e.pageTop + row);
-    } else if (key == kLeft) {
+    } else if (key == kKeyLeft) {
         if (e.cursorPos > 1)
             MoveCursor(loop, view, e.cursorPos - 1, e.cursorCol == 0 && e.cursorRow == 0 ? e.pageTop - row : e.pageTop);
-    } else if (key == kRight) {
+    } else if (key == kKeyRight) {
         if (e.cursorPos < end)
             MoveCursor(loop, view, e.cursorPos + 1,
                        e.cursorCol == lastCol && e.cursorRow == lastRow ? e.pageTop + row : e.pageTop);
-    } else if (key == kPageUp) {
+    } else if (key == kKeyPageUp) {
         if (e.pageTop > 1) {
             if (e.pageTop > page) MoveCursor(loop, view, e.cursorPos - page, e.pageTop - page);
             else MoveCursor(loop, view, e.cursorPos - e.pageTop + 1, 1);
             loop.RequestRedraw(kRedrawPage);
         }
-    } else if (key == kPageDown) {
+    } else if (key == kKeyPageDown) {
         if (e.pageTop + page <= end) {
             MoveCursor(loop, view, std::min(e.cursorPos + page, end), e.pageTop + page);
             loop.RequestRedraw(kRedrawPage);
         }
-    } else if (key == kHome) {
+    } else if (key == kKeyHome) {
         // Column 0 first; a second Home goes to the page's first byte.
         if (e.cursorCol != 0 || e.cursorRow != 0) {
             uint64_t r = e.cursorCol != 0 ? e.cursorRow : 0;
             MoveCursor(loop, view, e.pageTop + row * r, e.pageTop);
         }
-    } else if (key == "\x01") {
+    } else if (key == kKeyCtrlA) {
         if (e.cursorPos > 1) {
             MoveCursor(loop, view, 1, 1);
             loop.RequestRedraw(kRedrawPage);
         }
-    } else if (key == kEnd) {
+    } else if (key == kKeyEnd) {
         if (e.cursorCol != lastCol || e.cursorRow != lastRow) {
             uint64_t r = e.cursorCol == lastCol ? lastRow : e.cursorRow;
             MoveCursor(loop, view, std::min(e.pageTop + row * r + lastCol, end), e.pageTop);
         }
-    } else if (key == "\x1a") {
+    } else if (key == kKeyCtrlZ) {
         // The last byte lands in the last row. An empty file has no last byte: the cursor stays on 1.
         uint64_t last = std::min(std::max<uint64_t>(FileLength(inputFile), 1), end);
         if (e.cursorPos != last) {
