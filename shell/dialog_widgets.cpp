@@ -111,6 +111,11 @@ uint16_t PollButtons() {
     return 0;
 }
 
+void WaitForButtonRelease() {
+    while (ReadMouse().buttons > 0) {
+    }
+}
+
 void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells) {
     int w = 8 * cells;
     if (w > 0) FillRect(x, y, x + w - 1, y + 15, kUiDark);

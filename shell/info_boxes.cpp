@@ -9,7 +9,6 @@
 #include "shell/edit_state.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/pixel_window.h"
-#include "shell/command_dispatch.h"
 #include "shell/menu_table.h"
 #include "shell/palette.h"
 #include "shell/settings.h"
@@ -143,7 +142,7 @@ uint8_t RunPullDownMenu(uint8_t m) {
     return code;
 }
 
-uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons) {
+uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons, MenuCommandRunner runCommand) {
     currentFont = UiFont();
     uint8_t h = TitleUnder(mx, my);
     if (h != menuHighlight) {
@@ -156,5 +155,5 @@ uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons) {
     }
     if (buttons != 1 || menuHighlight == 0) return 0;
     uint8_t code = RunPullDownMenu(menuHighlight);
-    return RunMenuCommand(code) ? 254 : 0;
+    return runCommand(code) ? 254 : 0;
 }

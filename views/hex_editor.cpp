@@ -184,7 +184,7 @@ bool HexOwnKey(ViewLoop& loop) {
 
 const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop};
 
-void RunHexEditor() { RunByteView(kHexByteView); }
+void RunHexEditor(const ViewCommands& commands) { RunByteView(kHexByteView, commands); }
 
 void RenderHexPage() {
     const EditState& e = E();

@@ -10,7 +10,6 @@
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/fixed_text.h"
-#include "shell/hot_keys.h"
 #include "shell/integer_field.h"
 #include "shell/main_screen.h"
 #include "shell/menu_bar.h"
@@ -79,12 +78,12 @@ bool InBitStrip(int x, int y) { return x >= 624 - 64 * MapCellBytes() && x <= 62
 
 class PixelMapLoop {
 public:
-    void Run();
+    void Run(const ViewCommands& commands);
 
 private:
     ViewLoop loop;
 
-    void Enter();
+    void Enter(const ViewCommands& commands);
     void Click();
     void Wheel();
     bool HandleKey();  // true: the loop returns
@@ -101,7 +100,7 @@ private:
     void RedrawPanel();
 };
 
-void PixelMapLoop::Enter() {
+void PixelMapLoop::Enter(const ViewCommands& commands) {
     EditState& e = E();
     if (e.cursorPos < 1) e.cursorPos = 1;
     if (e.viewMode != e.prevViewMode) {
@@ -113,7 +112,7 @@ void PixelMapLoop::Enter() {
     if (e.pageTop < 1) e.pageTop = 1;
     SyncMapCursor();
     RedrawPanel();
-    BeginViewLoop(loop);
+    BeginViewLoop(loop, commands);
     loop.pendingRedraw = kRedrawPage;
 }
 
@@ -128,8 +127,8 @@ void PixelMapLoop::LeaveView() {
     DrawMainScreen();
 }
 
-void PixelMapLoop::Run() {
-    Enter();
+void PixelMapLoop::Run(const ViewCommands& commands) {
+    Enter(commands);
     for (;;) {
         if (loop.pendingRedraw != kRedrawNone) {
             RenderPixelMap();
@@ -150,7 +149,7 @@ void PixelMapLoop::Run() {
             Wheel();
         }
         if (HandleKey()) return;
-        if (HandleMenuBar(m.x, m.y, m.buttons) == 254) {
+        if (HandleMenuBar(m.x, m.y, m.buttons, loop.commands.menuCommand) == 254) {
             LeaveView();
             return;
         }
@@ -472,7 +471,7 @@ bool PixelMapLoop::HandleKey() {
     } else if (key == "," || key == "." || key == "<" || key == ">") {
         ChangeChannel(key[0]);
     } else if (IsViewHotKey(key)) {
-        if (HandleHotKey(key) != 0) {
+        if (loop.commands.hotKey(key) != 0) {
             LeaveView();
             return true;
         }
@@ -498,9 +497,9 @@ bool PixelMapLoop::HandleKey() {
 const ViewOperations kMapViewOperations = {BlinkMapCursor, RenderPixelMap, SyncMapCursor,
                                            [](uint64_t position) { return position; }};
 
-void RunPixelMapViewer() {
+void RunPixelMapViewer(const ViewCommands& commands) {
     PixelMapLoop loop;
-    loop.Run();
+    loop.Run(commands);
 }
 
 void SyncMapCursor() {

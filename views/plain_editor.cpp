@@ -75,7 +75,7 @@ void PlainWorkAreaMouse(ViewLoop& loop) {
 
 const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop};
 
-void RunPlainEditor() { RunByteView(kPlainByteView); }
+void RunPlainEditor(const ViewCommands& commands) { RunByteView(kPlainByteView, commands); }
 
 // The 16 rows of 80 glyphs cover the whole work area, so it is not cleared first.
 void RenderPlainPage() {

@@ -6,7 +6,6 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
-#include "shell/hot_keys.h"
 #include "shell/menu_bar.h"
 #include "shell/palette.h"
 #include "shell/settings.h"
@@ -67,8 +66,9 @@ void ViewLoop::RequestRedraw(uint8_t level) {
     if (pendingRedraw != kRedrawAll) pendingRedraw = level;
 }
 
-void BeginViewLoop(ViewLoop& loop) {
+void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
     loop = ViewLoop{};
+    loop.commands = commands;
     MouseState m = ReadMouse();
     loop.lastWheel = m.wheel;
     loop.wheelKnown = m.clip == 0;
@@ -131,7 +131,7 @@ ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
         return ViewKeyResult::Handled;
     }
     if (IsViewHotKey(loop.key)) {
-        if (HandleHotKey(loop.key) != 0) return ViewKeyResult::Leave;
+        if (loop.commands.hotKey(loop.key) != 0) return ViewKeyResult::Leave;
         loop.RequestRedraw(kRedrawAll);
         return ViewKeyResult::Handled;
     }
@@ -153,11 +153,6 @@ void ShowFileProblem(const std::string& message) {
     }
     buttonCount = 0;
     WaitForButtonRelease();
-}
-
-void WaitForButtonRelease() {
-    while (ReadMouse().buttons > 0) {
-    }
 }
 
 BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
@@ -206,7 +201,7 @@ void PlaceColumnAndRow(const ByteView& view) {
     e.cursorRow = static_cast<uint8_t>(std::min<uint64_t>(offset / view.columns, kPageRows - 1));
 }
 
-void EnterByteView(ViewLoop& loop, const ByteView& view) {
+void EnterByteView(ViewLoop& loop, const ByteView& view, const ViewCommands& commands) {
     EditState& e = editState;
     e.nibble = 0;
     if (e.cursorPos < 1) e.cursorPos = 1;
@@ -220,7 +215,7 @@ void EnterByteView(ViewLoop& loop, const ByteView& view) {
     } else {
         view.operations->sync();
     }
-    BeginViewLoop(loop);
+    BeginViewLoop(loop, commands);
 }
 
 void MoveCursor(ViewLoop& loop, const ByteView& view, uint64_t position, uint64_t top) {
@@ -358,9 +353,9 @@ bool HandleByteViewKey(ViewLoop& loop, const ByteView& view) {
 
 }  // namespace
 
-void RunByteView(const ByteView& view) {
+void RunByteView(const ByteView& view, const ViewCommands& commands) {
     ViewLoop loop;
-    EnterByteView(loop, view);
+    EnterByteView(loop, view, commands);
     for (;;) {
         if (loop.pendingRedraw != kRedrawNone) {
             ReadPageBuffer();
@@ -375,7 +370,7 @@ void RunByteView(const ByteView& view) {
         if (HandleViewMouse(loop)) view.workAreaMouse(loop);
         ScrollByteView(loop, view, TakeWheelStep(loop));
         if (HandleByteViewKey(loop, view)) return;
-        if (HandleMenuBar(loop.mouse.x, loop.mouse.y, loop.mouse.buttons) == 254) return;
+        if (HandleMenuBar(loop.mouse.x, loop.mouse.y, loop.mouse.buttons, loop.commands.menuCommand) == 254) return;
     }
 }
 

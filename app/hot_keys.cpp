@@ -1,7 +1,7 @@
-#include "shell/hot_keys.h"
+#include "app/hot_keys.h"
 
 #include "platform/key_codes.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/edit_state.h"
 #include "views/block_operations.h"
 

@@ -1,4 +1,4 @@
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 
 #include "console/console_page.h"
 #include "shell/colour_setup.h"
