@@ -283,72 +283,120 @@ void EnterCursorCharacter(ViewLoop& loop, const ByteView& view, uint8_t code) {
     RefreshPanelAfterEdit();
 }
 
-// The keys both editors share; true when the loop returns.
+// What a shared editor key's condition and action see.
+struct ByteKeyFigures {
+    ViewLoop& loop;
+    const ByteView& view;
+    uint64_t end, row, page;
+    uint16_t lastCol;
+    uint8_t lastRow;
+};
+
+// The last byte of the file within reach, on which Ctrl+End puts the cursor; 1 for an empty file.
+uint64_t LastReachableByte(const ByteKeyFigures& f) {
+    return std::min(std::max<uint64_t>(FileLength(inputFile), 1), f.end);
+}
+
+void StepOrTypeCursorByte(const ByteKeyFigures& f) {
+    const EditState& e = editState;
+    const std::string& key = f.loop.key;
+    if (e.writeEnabled && !e.charInputMode) StepCursorByte(f.loop, f.view, key == "-" ? -1 : 1);
+    else if (e.writeEnabled) EnterCursorCharacter(f.loop, f.view, static_cast<uint8_t>(key[0]));
+}
+
+// A key both editors share, the condition under which it acts (nullptr: always) and its action.
+struct ByteKeyRow {
+    const char* key;
+    bool (*when)(const ByteKeyFigures& f);
+    void (*action)(const ByteKeyFigures& f);
+};
+
+const ByteKeyRow kByteKeyRows[] = {
+    {kKeyUp, [](const ByteKeyFigures& f) { return editState.cursorPos > f.row; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos - f.row, e.cursorRow > 0 ? e.pageTop : e.pageTop - f.row);
+     }},
+    {kKeyDown, [](const ByteKeyFigures& f) { return editState.cursorPos + f.row <= f.end; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos + f.row, e.cursorRow < f.lastRow ? e.pageTop : e.pageTop + f.row);
+     }},
+    {kKeyLeft, [](const ByteKeyFigures&) { return editState.cursorPos > 1; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos - 1,
+                    e.cursorCol == 0 && e.cursorRow == 0 ? e.pageTop - f.row : e.pageTop);
+     }},
+    {kKeyRight, [](const ByteKeyFigures& f) { return editState.cursorPos < f.end; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos + 1,
+                    e.cursorCol == f.lastCol && e.cursorRow == f.lastRow ? e.pageTop + f.row : e.pageTop);
+     }},
+    {kKeyPageUp, [](const ByteKeyFigures&) { return editState.pageTop > 1; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         if (e.pageTop > f.page) MoveCursor(f.loop, f.view, e.cursorPos - f.page, e.pageTop - f.page);
+         else MoveCursor(f.loop, f.view, e.cursorPos - e.pageTop + 1, 1);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    {kKeyPageDown, [](const ByteKeyFigures& f) { return editState.pageTop + f.page <= f.end; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, std::min(e.cursorPos + f.page, f.end), e.pageTop + f.page);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    // Column 0 first; a second Home goes to the page's first byte.
+    {kKeyHome, [](const ByteKeyFigures&) { return editState.cursorCol != 0 || editState.cursorRow != 0; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         uint64_t r = e.cursorCol != 0 ? e.cursorRow : 0;
+         MoveCursor(f.loop, f.view, e.pageTop + f.row * r, e.pageTop);
+     }},
+    {kKeyCtrlA, [](const ByteKeyFigures&) { return editState.cursorPos > 1; },
+     [](const ByteKeyFigures& f) {
+         MoveCursor(f.loop, f.view, 1, 1);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    {kKeyEnd,
+     [](const ByteKeyFigures& f) { return editState.cursorCol != f.lastCol || editState.cursorRow != f.lastRow; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         uint64_t r = e.cursorCol == f.lastCol ? f.lastRow : e.cursorRow;
+         MoveCursor(f.loop, f.view, std::min(e.pageTop + f.row * r + f.lastCol, f.end), e.pageTop);
+     }},
+    // The last byte lands in the last row. An empty file has no last byte: the cursor stays on 1.
+    {kKeyCtrlZ, [](const ByteKeyFigures& f) { return editState.cursorPos != LastReachableByte(f); },
+     [](const ByteKeyFigures& f) {
+         uint64_t last = LastReachableByte(f);
+         uint64_t firstOfLastRow = f.page - f.row + 1;
+         MoveCursor(f.loop, f.view, last, last < f.page ? 1 : (last - firstOfLastRow) / f.row * f.row + 1);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    {"+", nullptr, StepOrTypeCursorByte},
+    {"=", nullptr, StepOrTypeCursorByte},
+    {"-", nullptr, StepOrTypeCursorByte},
+};
+
+// The keys both editors share, after the view's own; true when the loop returns.
 bool HandleByteViewKey(ViewLoop& loop, const ByteView& view) {
     const std::string& key = loop.key;
     if (key.empty()) return false;
     if (view.ownKey != nullptr && view.ownKey(loop)) return false;
-    EditState& e = editState;
-    const uint64_t end = e.editableEnd, row = view.columns, page = PageBytes(view);
-    const uint16_t lastCol = static_cast<uint16_t>(view.columns - 1);
-    const uint8_t lastRow = kPageRows - 1;
-
-    if (key == kKeyUp) {
-        if (e.cursorPos > row) MoveCursor(loop, view, e.cursorPos - row, e.cursorRow > 0 ? e.pageTop : e.pageTop - row);
-    } else if (key == kKeyDown) {
-        if (e.cursorPos + row <= end)
-            MoveCursor(loop, view, e.cursorPos + row, e.cursorRow < lastRow ? e.pageTop : e.pageTop + row);
-    } else if (key == kKeyLeft) {
-        if (e.cursorPos > 1)
-            MoveCursor(loop, view, e.cursorPos - 1, e.cursorCol == 0 && e.cursorRow == 0 ? e.pageTop - row : e.pageTop);
-    } else if (key == kKeyRight) {
-        if (e.cursorPos < end)
-            MoveCursor(loop, view, e.cursorPos + 1,
-                       e.cursorCol == lastCol && e.cursorRow == lastRow ? e.pageTop + row : e.pageTop);
-    } else if (key == kKeyPageUp) {
-        if (e.pageTop > 1) {
-            if (e.pageTop > page) MoveCursor(loop, view, e.cursorPos - page, e.pageTop - page);
-            else MoveCursor(loop, view, e.cursorPos - e.pageTop + 1, 1);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == kKeyPageDown) {
-        if (e.pageTop + page <= end) {
-            MoveCursor(loop, view, std::min(e.cursorPos + page, end), e.pageTop + page);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == kKeyHome) {
-        // Column 0 first; a second Home goes to the page's first byte.
-        if (e.cursorCol != 0 || e.cursorRow != 0) {
-            uint64_t r = e.cursorCol != 0 ? e.cursorRow : 0;
-            MoveCursor(loop, view, e.pageTop + row * r, e.pageTop);
-        }
-    } else if (key == kKeyCtrlA) {
-        if (e.cursorPos > 1) {
-            MoveCursor(loop, view, 1, 1);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == kKeyEnd) {
-        if (e.cursorCol != lastCol || e.cursorRow != lastRow) {
-            uint64_t r = e.cursorCol == lastCol ? lastRow : e.cursorRow;
-            MoveCursor(loop, view, std::min(e.pageTop + row * r + lastCol, end), e.pageTop);
-        }
-    } else if (key == kKeyCtrlZ) {
-        // The last byte lands in the last row. An empty file has no last byte: the cursor stays on 1.
-        uint64_t last = std::min(std::max<uint64_t>(FileLength(inputFile), 1), end);
-        if (e.cursorPos != last) {
-            uint64_t firstOfLastRow = page - row + 1;
-            MoveCursor(loop, view, last, last < page ? 1 : (last - firstOfLastRow) / row * row + 1);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == "+" || key == "=" || key == "-") {
-        if (e.writeEnabled && !e.charInputMode) StepCursorByte(loop, view, key == "-" ? -1 : 1);
-        else if (e.writeEnabled) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
-    } else if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
-        if (e.writeEnabled && e.charInputMode) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
-    } else {
-        return HandleViewHotKeyOrExit(loop) == ViewKeyResult::Leave;
+    const ByteKeyFigures f{loop, view, editState.editableEnd, view.columns, PageBytes(view),
+                           static_cast<uint16_t>(view.columns - 1), kPageRows - 1};
+    for (const ByteKeyRow& row : kByteKeyRows) {
+        if (key != row.key) continue;
+        if (row.when == nullptr || row.when(f)) row.action(f);
+        return false;
     }
-    return false;
+    const EditState& e = editState;
+    if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
+        if (e.writeEnabled && e.charInputMode) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
+        return false;
+    }
+    return HandleViewHotKeyOrExit(loop) == ViewKeyResult::Leave;
 }
 
 }  // namespace
