@@ -5,7 +5,7 @@
 #include "shell/edit_state.h"
 #include "shell/help_viewer.h"
 #include "shell/info_boxes.h"
-#include "shell/notice_box.h"
+#include "shell/message_box.h"
 #include "shell/settings_dialogs.h"
 #include "tools/composition_analysis.h"
 #include "tools/data_synthesis.h"

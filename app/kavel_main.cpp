@@ -9,7 +9,6 @@
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
-#include "shell/notice_box.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/terminal_messages.h"

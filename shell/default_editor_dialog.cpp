@@ -6,7 +6,7 @@
 #include "shell/text_drawing.h"
 
 void RunDefaultEditorDialog() {
-    currentFont = UiFont();
+    UiFontScope uiFont;
     buttonCount = 0;
     LockFrame();
     DrawDialogFrame(200, 144);

@@ -17,17 +17,11 @@ constexpr uint32_t kHover = 0xFFFF6400;
 // Buttons are drawn in the UI font whatever the caller uses; its font and colours come back afterwards.
 class UiTextScope {
 public:
-    UiTextScope() : font_(currentFont) {
-        std::copy(std::begin(textPalette), std::end(textPalette), palette_);
-        currentFont = UiFont();
-    }
-    ~UiTextScope() {
-        currentFont = font_;
-        std::copy(std::begin(palette_), std::end(palette_), textPalette);
-    }
+    UiTextScope() { std::copy(std::begin(textPalette), std::end(textPalette), palette_); }
+    ~UiTextScope() { std::copy(std::begin(palette_), std::end(palette_), textPalette); }
 
 private:
-    const uint8_t* font_;
+    UiFontScope font_;
     uint32_t palette_[4];
 };
 

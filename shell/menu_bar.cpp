@@ -143,7 +143,7 @@ uint8_t RunPullDownMenu(uint8_t m) {
 }
 
 uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons, MenuCommandRunner runCommand) {
-    currentFont = UiFont();
+    UiFontScope uiFont;
     uint8_t h = TitleUnder(mx, my);
     if (h != menuHighlight) {
         LockFrame();

@@ -55,7 +55,7 @@ bool Inside(const MouseState& m, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void RunSeekBaseDialog() {
-    currentFont = UiFont();
+    UiFontScope uiFont;
     SeekChoice choice{settings.seekBase, settings.seekOffset};
     bool redraw = true;
     bool latch = true;  // the press that chose the menu item must be released first

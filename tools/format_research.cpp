@@ -4,6 +4,7 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
+#include "shell/message_box.h"
 #include "shell/number_text.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"

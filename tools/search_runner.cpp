@@ -6,6 +6,7 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/message_box.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"

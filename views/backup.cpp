@@ -7,6 +7,7 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/message_box.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/view_frame.h"

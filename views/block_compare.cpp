@@ -41,8 +41,7 @@ uint8_t CompareBlock() {
     int buffer = OpenCopyBufferForReading();
     if (buffer == 0) return kBlockNoBuffer;
 
-    const uint8_t* font = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     const int64_t bufferLength = static_cast<int64_t>(FileLength(buffer));
     const int64_t blockSize = editState.blockEnd >= editState.blockStart
                                   ? static_cast<int64_t>(editState.blockEnd - editState.blockStart + 1) : 0;
@@ -91,7 +90,6 @@ uint8_t CompareBlock() {
             if (!ReadKey().empty()) {
                 DrawLineAt(lineY + 16, "Comparison interrupted!  Press any key...");
                 FileClose(buffer);
-                currentFont = font;
                 WaitKey();
                 return kBlockDone;
             }
@@ -106,7 +104,6 @@ uint8_t CompareBlock() {
     DrawText(100, lineY, first);
     if (!second.empty()) DrawText(100, lineY + 16, second);
     UnlockFrame();
-    currentFont = font;
 
     buttonCount = 0;
     AddButton(296, 192, "  OK  ", 1);

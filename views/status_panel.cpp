@@ -9,6 +9,7 @@
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "shell/integer_field.h"
+#include "shell/message_box.h"
 #include "shell/number_text.h"
 #include "shell/palette.h"
 #include "shell/settings.h"

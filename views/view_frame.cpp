@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
-#include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/menu_bar.h"
-#include "shell/palette.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/hex_editor.h"
@@ -136,23 +135,6 @@ ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
         return ViewKeyResult::Handled;
     }
     return ViewKeyResult::Unused;
-}
-
-void ShowFileProblem(const std::string& message) {
-    UiFontScope uiFont;
-    const std::string caption = " OK ";
-    uint16_t width = static_cast<uint16_t>(std::max<size_t>(300, 8 * message.size() + 40));
-    LockFrame();
-    DrawDialogFrame(width, 100);
-    SetTextColours(kUiText, kUiFace);
-    DrawText(static_cast<uint16_t>(320 - 4 * message.size()), 112, message);
-    UnlockFrame();
-    buttonCount = 0;
-    AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 138, caption, 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
-    buttonCount = 0;
-    WaitForButtonRelease();
 }
 
 BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {

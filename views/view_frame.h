@@ -115,5 +115,3 @@ void RefreshPanelAfterEdit();
 // The colours of the byte at `position`: the selection's inside the block, else the editor's.
 void SetByteColours(uint64_t position);
 
-// A file operation that the user must hear of, in a message box, until its button or a key.
-void ShowFileProblem(const std::string& message);

@@ -9,7 +9,7 @@
 #include "app/hot_keys.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_table.h"
-#include "shell/notice_box.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
