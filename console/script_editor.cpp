@@ -50,6 +50,15 @@ void EditScript() {
     int row = 0;
     int16_t column = 0;
     bool redraw = true;
+    // The cursor's row moves down, or at the last row the page scrolls a line.
+    auto rowDown = [&row] {
+        if (row == kRows - 1) {
+            ++scriptTopNumber;
+            scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
+        } else {
+            ++row;
+        }
+    };
 
     for (;;) {
         if (redraw) DrawPage(row);
@@ -64,12 +73,7 @@ void EditScript() {
             ScriptSlot(scriptCurrentLine).text.resize(static_cast<size_t>(column));
             scriptCurrentLine = added;
             column = 0;
-            if (row == kRows - 1) {
-                ++scriptTopNumber;
-                scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
-            } else {
-                ++row;
-            }
+            rowDown();
             redraw = true;
         } else if (key == kKeyUp) {
             int16_t previous = current.prevLine;
@@ -86,12 +90,7 @@ void EditScript() {
             int16_t next = current.nextLine;
             if (!ScriptSlotInUse(next)) continue;
             scriptCurrentLine = next;
-            if (row == kRows - 1) {
-                ++scriptTopNumber;
-                scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
-            } else {
-                ++row;
-            }
+            rowDown();
             redraw = true;
         } else if (key == kKeyEscape) {
             return;

@@ -137,8 +137,6 @@ std::string IntegerField::VisibleCells() const {
 
 int IntegerField::CursorCell() const { return window - 1 + scrollOffset - cursorOffset; }
 
-namespace {
-
 void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
     LockFrame();
     DrawText(x, y, field.VisibleCells());
@@ -146,8 +144,6 @@ void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
     DrawLine(cursorX, y, cursorX, y + 15, settings.colours[10]);
     UnlockFrame();
 }
-
-}  // namespace
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,
                       int64_t maximum, const std::string& base, int64_t& value) {

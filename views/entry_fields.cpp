@@ -32,14 +32,6 @@ void ClampCursor(IntegerField& frame, size_t length) {
     if (frame.scrollOffset > frame.cursorOffset) frame.scrollOffset = frame.cursorOffset;
 }
 
-void DrawField(uint16_t x, uint16_t y, const IntegerField& frame) {
-    LockFrame();
-    DrawText(x, y, frame.VisibleCells());
-    int cursorX = x + 8 * frame.CursorCell();
-    DrawLine(cursorX, y, cursorX, y + 15, settings.colours[10]);
-    UnlockFrame();
-}
-
 // The mantissa keeps one digit before the point: "12.5" becomes "1.25". False when it has only one.
 bool MovePointLeft(std::string& t, size_t mantissaStart) {
     size_t k = t.find('.');
@@ -281,7 +273,7 @@ void Int64Field::ToggleSign() {
 void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
     SetTextColours(settings.colours[11], settings.colours[12]);
     FloatField field(text, width, window);
-    DrawField(x, y, field.frame);
+    DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
         if (key.empty()) continue;
@@ -292,7 +284,7 @@ void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
             value = FloatFieldValue(text.compare(0, 1, "!") == 0 ? "" : text);
             return;
         }
-        DrawField(x, y, field.frame);
+        DrawIntegerField(x, y, field.frame);
     }
 }
 
@@ -300,13 +292,13 @@ void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
                     const std::string& base) {
     SetTextColours(settings.colours[11], settings.colours[12]);
     Int64Field field(text, width, window, isSigned, base);
-    DrawField(x, y, field.frame);
+    DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
         if (key.empty()) continue;
         IntegerField::Outcome outcome = field.HandleKey(key);
         if (outcome == IntegerField::Entered) text = field.frame.fieldText;
         if (outcome != IntegerField::Editing) return;
-        DrawField(x, y, field.frame);
+        DrawIntegerField(x, y, field.frame);
     }
 }

@@ -193,14 +193,7 @@ void RenderHexPage() {
     FillRect(0, 16, kScreenWidth - 1, 271, Colour(kEditorBackground));
     for (int r = 0; r < kRows; r++) {
         uint64_t rowTop = e.pageTop + 16 * static_cast<uint64_t>(r);
-        int inFrom = kColumns, inTo = kColumns - 1;  // the block's columns on this row, none by default
-        if (e.blockStart != 0) {
-            uint64_t lo = std::max(e.blockStart, rowTop), hi = std::min(e.blockEnd, rowTop + 15);
-            if (lo <= hi) {
-                inFrom = static_cast<int>(lo - rowTop);
-                inTo = static_cast<int>(hi - rowTop);
-            }
-        }
+        const auto [inFrom, inTo] = BlockColumnsOnRow(rowTop, kColumns);
         DrawHexRun(r, 0, std::min(inFrom, kColumns) - 1);
         DrawHexRun(r, inFrom, inTo);
         DrawHexRun(r, std::max(inTo + 1, inFrom), kColumns - 1);

@@ -159,6 +159,15 @@ BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
     return blink.blinkShown ? BlinkAction::DrawMark : BlinkAction::Restore;
 }
 
+BlockColumns BlockColumnsOnRow(uint64_t rowTop, int columns) {
+    const EditState& e = editState;
+    if (e.blockStart != 0) {
+        uint64_t lo = std::max(e.blockStart, rowTop), hi = std::min(e.blockEnd, rowTop + columns - 1);
+        if (lo <= hi) return {static_cast<int>(lo - rowTop), static_cast<int>(hi - rowTop)};
+    }
+    return {columns, columns - 1};
+}
+
 void SetByteColours(uint64_t position) {
     const EditState& e = editState;
     if (e.blockStart != 0 && e.blockStart <= position && position <= e.blockEnd)

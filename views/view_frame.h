@@ -112,6 +112,13 @@ bool WriteCursorByte(ViewLoop& loop, const ByteView& view, uint8_t b);
 void AdvanceCursorByte(ViewLoop& loop, const ByteView& view);
 // The panel after an edit: the full refresh when the file's length is no longer `fileSize`.
 void RefreshPanelAfterEdit();
+// The columns from..to of the block on the page row of `columns` bytes from rowTop; when the block
+// misses the row, from is `columns` and to is `columns` - 1.
+struct BlockColumns {
+    int from;
+    int to;
+};
+BlockColumns BlockColumnsOnRow(uint64_t rowTop, int columns);
 // The colours of the byte at `position`: the selection's inside the block, else the editor's.
 void SetByteColours(uint64_t position);
 
