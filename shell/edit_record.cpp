@@ -44,6 +44,9 @@ void PutLE(uint8_t* p, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; i++, v >>= 8) p[i] = static_cast<uint8_t>(v);
 }
 
+// The head ends before the changed range, and inside the file as it was.
+uint64_t HeadEnd(const EditRecord& r) { return std::min(r.first - 1, r.oldLength); }
+
 bool UsableSourceName(const std::string& name) {
     return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -131,7 +134,7 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
     if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit) return RecordState::Damaged;
     // The after-image lies inside the new length and starts at a real position.
     if (d.first == 0 || d.first - 1 > d.newLength || d.dataLength > d.newLength - (d.first - 1)) return RecordState::Damaged;
-    if (d.headLength > kEditRecordHeadBytes || d.headLength > d.first - 1) return RecordState::Damaged;
+    if (d.headLength > kEditRecordHeadBytes || d.headLength > HeadEnd(d)) return RecordState::Damaged;
     if (!d.sourceName.empty() && !UsableSourceName(d.sourceName)) return RecordState::Damaged;
     r = d;
     return RecordState::Ready;
@@ -139,7 +142,7 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
 
 bool HeadMatches(const EditRecord& r) {
     uint32_t crc = 0;
-    return FileRangeCrc(inputFile, r.first - r.headLength, r.headLength, crc) && crc == r.headCrc;
+    return FileRangeCrc(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, crc) && crc == r.headCrc;
 }
 
 bool IsEditRecordName(const std::string& name) {
@@ -179,8 +182,8 @@ int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
         if (!read) return 1;
     }
     r.dataCrc = crc;
-    r.headLength = static_cast<uint32_t>(std::min<uint64_t>({kEditRecordHeadBytes, r.first - 1, r.oldLength}));
-    if (!FileRangeCrc(inputFile, r.first - r.headLength, r.headLength, r.headCrc)) return 1;
+    r.headLength = static_cast<uint32_t>(std::min<uint64_t>(kEditRecordHeadBytes, HeadEnd(r)));
+    if (!FileRangeCrc(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, r.headCrc)) return 1;
     uint8_t header[kEditRecordHeaderBytes];
     EncodeEditRecord(r, header);
     if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSync(open.number) != 0) return 1;

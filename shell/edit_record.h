@@ -21,7 +21,7 @@ struct EditRecord {
     uint64_t first = 1;        // 1-based position where the after-image goes
     uint64_t dataLength = 0;   // bytes of the after-image
     uint32_t dataCrc = 0;      // CRC-32 of the after-image
-    uint32_t headLength = 0;   // the bytes just before `first` (at most kEditRecordHeadBytes)...
+    uint32_t headLength = 0;   // the old file's last bytes before `first` (at most kEditRecordHeadBytes)...
     uint32_t headCrc = 0;      // ...and their CRC-32: a reused file number is not the same file
     std::string targetPath;    // cut to kEditRecordPathBytes
     std::string sourceName;    // "" when the after-image follows the header, else a file in programDir
