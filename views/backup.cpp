@@ -52,6 +52,7 @@ uint8_t MakeBackup() {
         FileDelete(programDir + name);
         return kBackupFailed;
     }
+    DirectorySync(programDir);  // a restore's record names the backup: its name must hold after a crash
     editState.backupName.Set(name);
     editState.backupPending = kOn;
     return kBackupDone;

@@ -15,13 +15,15 @@ constexpr int kBufferNameTries = 64;
 
 std::string CopyBufferPath() { return programDir + CopyBufferName(); }
 
-// The block's data into a new file: `openTarget` opens it as the number it is given.
+// The block's data into a new file: `openTarget` opens it as the number it is given. A `durable`
+// file is synced before it is closed.
 template <typename Open>
-uint8_t WriteBlockTo(Open openTarget) {
+uint8_t WriteBlockTo(Open openTarget, bool durable = false) {
     if (editState.blockStart == 0) return kBlockNone;
     int number = FreeFileNumber();
     if (number == 0 || openTarget(number) != 0) return kBlockCopyFailed;
     uint8_t rc = CopyBlockBytes(number);
+    if (durable && rc == 0 && FileSync(number) != 0) rc = kBlockCopyFailed;
     if (FileClose(number) != 0 && rc == 0) rc = kBlockCopyFailed;
     return rc == 0 ? kBlockDone : kBlockCopyFailed;
 }
@@ -81,12 +83,15 @@ uint8_t ExportBlock() {
     if (editState.blockStart == 0) return kBlockNone;
     // Written aside and renamed over the old file, so an Import elsewhere sees the old block or the new one.
     std::string temp;
-    uint8_t rc = WriteBlockTo([&temp](int number) {
-        temp = CreateFreeTempFile(number);
-        return temp.empty() ? 1 : 0;
-    });
+    uint8_t rc = WriteBlockTo(
+        [&temp](int number) {
+            temp = CreateFreeTempFile(number);
+            return temp.empty() ? 1 : 0;
+        },
+        true);
     if (rc == kBlockDone && FileRename(programDir + temp, programDir + ExchangeFileName()) != 0) rc = kBlockCopyFailed;
     if (rc != kBlockDone && !temp.empty()) FileDelete(programDir + temp);
+    DirectorySync(programDir);  // the rename, or the deleted temporary file, holds after a crash
     return rc;
 }
 
