@@ -1,0 +1,364 @@
+// The real program killed with SIGKILL at spread-out moments of each length-changing edit of a
+// 64 MiB file: started again on the file, it leaves the file exactly as it was before the edit or
+// as the edit makes it, and no scratch file or edit record behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/xvfb_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kFileBytes = 64ull << 20;
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Part(const Bytes& b, uint64_t first, uint64_t last) {  // 1-based, inclusive
+    return Bytes(b.begin() + static_cast<long>(first - 1), b.begin() + static_cast<long>(last));
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Memory is the limit here, not the disk: the page cache that a kill leaves intact is what counts.
+std::string ScratchRoot() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec)) {
+        std::random_device rd;
+        fs::path p = fs::path("/dev/shm") / ("kavel-kill-" + std::to_string(rd()));
+        if (fs::create_directory(p, ec)) return p.string();
+    }
+    return NewTempDir("kavel-kill-");
+}
+
+struct TempDir {
+    std::string path = ScratchRoot();
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
+// One started copy of the program and the mouse and key steps a user takes in it.
+class Session {
+public:
+    Session(XvfbSession& x, const fs::path& binary, const fs::path& file, const std::string& log) : x_(x) {
+        pid_ = x.Start({binary.string(), file.string()}, {}, log);
+        // Asked every few milliseconds: dozens of starts make the waiting add up.
+        for (auto end = Clock::now() + std::chrono::seconds(20); pid_ > 0 && window_.empty() && Clock::now() < end;) {
+            std::string out;
+            if (x.Run({"xdotool", "search", "--name", "^Kavel File Analyser"}, &out) == 0 && !out.empty())
+                window_ = out.substr(0, out.find('\n'));
+            else Pause(20);
+        }
+        if (!window_.empty()) Pause(150);
+    }
+    bool started() const { return pid_ > 0 && !window_.empty(); }
+    int pid() const { return pid_; }
+
+    // The program keeps a press it has not yet seen, so a short one is enough.
+    void Press(int px, int py) {
+        x_.MovePointerInto(window_, px, py);
+        Pause(15);
+        x_.Run({"xdotool", "mousedown", "1"});
+        Pause(25);
+        x_.Run({"xdotool", "mouseup", "1"});
+        Pause(25);
+    }
+    // A status panel field: a click opens its entry, the old figure goes, the new one is typed.
+    // Enter is the last step, so that the caller decides when it is taken.
+    void TypeIntoField(int px, int py, uint64_t value) {
+        Press(px, py);
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "2"};
+        for (int i = 0; i < 10; i++) keys.push_back("BackSpace");
+        for (char digit : std::to_string(value)) keys.push_back(std::string(1, digit));
+        x_.Run(keys);
+    }
+    void Field(int px, int py, uint64_t value) {
+        TypeIntoField(px, py, value);
+        x_.Key("Return");
+        Pause(20);
+    }
+    // Positions are shown and typed counted from 0.
+    void Block(uint64_t first, uint64_t last) {
+        Field(400, 398, first - 1);
+        Field(540, 398, last - 1);
+    }
+    void Cursor(uint64_t position) { Field(400, 338, position - 1); }
+    // Opens the Blocks menu with a press on its title; the release over the item runs the command.
+    void OpenBlocksMenuOver(int item) {
+        x_.MovePointerInto(window_, 110, 8);
+        Pause(40);
+        x_.Run({"xdotool", "mousedown", "1"});
+        Pause(60);
+        x_.MovePointerInto(window_, 120, 20 * item + 14);
+        Pause(40);
+    }
+    void Release() { x_.Run({"xdotool", "mouseup", "1"}); }
+    void Key(const std::string& name) { x_.Key(name); }
+    bool Leave() {
+        x_.Key("Escape");
+        return x_.WaitForExit(pid_, 20) == 0;
+    }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        x_.WaitForExit(pid_, 10);
+    }
+
+private:
+    XvfbSession& x_;
+    int pid_ = 0;
+    std::string window_;
+};
+
+constexpr int kWritingIcon = 617, kGrowthIcon = 577, kBackupIcon = 557, kIconY = 288;
+constexpr int kSizeX = 540, kFigureY = 338;
+enum BlocksItem { kCut = 2, kInsert = 4, kReplace = 5, kRemove = 6 };
+
+struct Scenario {
+    const char* name;
+    Bytes before, after;                 // the file as the edit finds it and as it leaves it
+    std::function<void(Session&)> prepare;   // from the original file to `before`, all but the last step
+    std::function<void(Session&)> trigger;   // the step that starts the edit
+};
+
+// Records and scratch files ("j" and "x"), and copy buffers ("b") of runs that were killed.
+std::vector<std::string> TempFiles(const fs::path& programDir, const std::string& kinds) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(programDir)) {
+        std::string n = e.path().filename().string();
+        if (kinds.find(n[0]) != std::string::npos && e.path().extension() == ".tmp") names.push_back(n);
+    }
+    return names;
+}
+
+std::vector<std::string> LeftBehind(const fs::path& programDir) { return TempFiles(programDir, "jx"); }
+
+bool AnyRecord(const fs::path& programDir) { return !TempFiles(programDir, "j").empty(); }
+
+// How far the edit's record has got: created (its bytes being written), or sealed (the file
+// being changed).
+enum class RecordStage { None, Created, Sealed };
+
+RecordStage RecordAt(const fs::path& programDir) {
+    RecordStage stage = RecordStage::None;
+    for (const std::string& n : TempFiles(programDir, "j")) {
+        char magic[8] = {};
+        std::ifstream(programDir / n, std::ios::binary).read(magic, sizeof magic);
+        stage = std::memcmp(magic, "KAVELREC", 8) == 0 ? RecordStage::Sealed : std::max(stage, RecordStage::Created);
+    }
+    return stage;
+}
+
+// The kill moments: while the record is written, as the file starts to change, part way
+// through the change, and near the end of the whole edit.
+struct KillPoint {
+    const char* what;
+    RecordStage state;   // wait until the record has got this far...
+    double afterShare;   // ...then this share of the edit's time more
+};
+constexpr KillPoint kKillPoints[] = {
+    {"while the record is written", RecordStage::Created, 0.0},
+    {"as the file starts to change", RecordStage::Sealed, 0.0},
+    {"while the file changes", RecordStage::Sealed, 0.1},
+    {"near the end", RecordStage::None, 0.9},
+};
+
+// Waits until the copy buffer or the backup holds `bytes` bytes, so that the next step starts on a whole one.
+void WaitForFileOf(const fs::path& programDir, char first, uint64_t bytes) {
+    for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end; Pause(5)) {
+        for (auto& e : fs::directory_iterator(programDir)) {
+            std::error_code ec;
+            if (e.path().filename().string()[0] == first && fs::file_size(e.path(), ec) == bytes) return;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
+    TempDir temp;
+    ASSERT_FALSE(temp.path.empty());
+    const fs::path programDir = fs::path(temp.path) / "program";
+    fs::copy(fs::path(KAVEL_BINARY).parent_path(), programDir, fs::copy_options::recursive);
+    for (const std::string& n : LeftBehind(programDir)) fs::remove(programDir / n);
+    fs::remove(programDir / "kavel.cfg");
+    const fs::path binary = programDir / fs::path(KAVEL_BINARY).filename();
+    const fs::path file = fs::path(temp.path) / "data.bin";
+    const std::string log = (fs::path(temp.path) / "kavel.log").string();
+
+    Bytes original(kFileBytes);
+    std::mt19937_64 gen(2027);
+    for (size_t i = 0; i < original.size(); i += 8) {
+        uint64_t v = gen();
+        std::memcpy(original.data() + i, &v, 8);
+    }
+    const uint64_t n = kFileBytes;
+    const Bytes& f = original;
+    auto writing = [](Session& r) { r.Press(kWritingIcon, kIconY); };
+    auto copyBlock = [&programDir](Session& r, uint64_t first, uint64_t last) {
+        r.Block(first, last);
+        r.Key("ctrl+o");
+        WaitForFileOf(programDir, 'b', last - first + 1);
+    };
+    auto menu = [](int item) { return [item](Session& r) { r.OpenBlocksMenuOver(item); }; };
+
+    std::vector<Scenario> scenarios;
+    scenarios.push_back({"Remove", f, Join({Part(f, 1, 1000000), Part(f, 9000001, n)}),
+                         [&](Session& r) {
+                             writing(r);
+                             r.Block(1000001, 9000000);
+                             menu(kRemove)(r);
+                         },
+                         [](Session& r) { r.Release(); }});
+    scenarios.push_back({"Cut", f, Join({Part(f, 1, 20000000), Part(f, 24000001, n)}),
+                         [&](Session& r) {
+                             writing(r);
+                             r.Block(20000001, 24000000);
+                             menu(kCut)(r);
+                         },
+                         [](Session& r) { r.Release(); }});
+    scenarios.push_back({"Insert", f, Join({Part(f, 1, 30000000), Part(f, 5000001, 13000000), Part(f, 30000001, n)}),
+                         [&](Session& r) {
+                             writing(r);
+                             copyBlock(r, 5000001, 13000000);
+                             r.Cursor(30000001);
+                             menu(kInsert)(r);
+                         },
+                         [](Session& r) { r.Release(); }});
+    scenarios.push_back({"Replace", f, Join({Part(f, 1, 40000000), Part(f, 1, 3000000), Part(f, 50000001, n)}),
+                         [&](Session& r) {
+                             writing(r);
+                             copyBlock(r, 1, 3000000);
+                             r.Block(40000001, 50000000);
+                             menu(kReplace)(r);
+                         },
+                         [](Session& r) { r.Release(); }});
+    scenarios.push_back({"Paste", f, Join({Part(f, 1, 50000000), Part(f, 1, 16000000), Part(f, 66000001, n)}),
+                         [&](Session& r) {
+                             writing(r);
+                             copyBlock(r, 1, 16000000);
+                             r.Cursor(50000001);
+                         },
+                         [](Session& r) { r.Key("ctrl+p"); }});
+    scenarios.push_back({"Size cut", f, Part(f, 1, 30000000),
+                         [&](Session& r) {
+                             writing(r);
+                             r.TypeIntoField(kSizeX, kFigureY, 30000000);
+                         },
+                         [](Session& r) { r.Key("Return"); }});
+    Bytes grown = f;
+    grown.resize(n + 20000000, 0);
+    scenarios.push_back({"Growth", f, grown,
+                         [&](Session& r) {
+                             writing(r);
+                             r.Press(kGrowthIcon, kIconY);
+                             r.TypeIntoField(kSizeX, kFigureY, n + 20000000);
+                         },
+                         [](Session& r) { r.Key("Return"); }});
+    scenarios.push_back({"Backup restore", Part(f, 1, 10000000), f,
+                         [&](Session& r) {
+                             writing(r);
+                             r.Press(kBackupIcon, kIconY);
+                             WaitForFileOf(programDir, 'x', n);
+                             r.Field(kSizeX, kFigureY, 10000000);
+                             r.Press(kBackupIcon, kIconY);  // the dialog: the Restore button starts the edit
+                         },
+                         [&](Session& r) { r.Press(200, 170); }});
+
+    XvfbSession x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    int runs = 0, finished = 0, dropped = 0;
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        // A run to the end first: it checks the edit and times it, so that the kills spread over it.
+        WriteFile(file, original);
+        double seconds = 0;
+        {
+            Session r(x, binary, file, log);
+            ASSERT_TRUE(r.started());
+            s.prepare(r);
+            auto start = Clock::now();
+            s.trigger(r);
+            bool seen = false;
+            for (auto end = start + std::chrono::seconds(60); Clock::now() < end; Pause(1)) {
+                bool record = AnyRecord(programDir);
+                seen = seen || record;
+                if (!record && fs::file_size(file) == s.after.size() && (seen || Clock::now() - start > std::chrono::milliseconds(300)))
+                    break;
+            }
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            ASSERT_TRUE(r.Leave());
+            runs++;
+            ASSERT_TRUE(ReadFile(file) == s.after) << "the edit itself went wrong: " << fs::file_size(file) << " bytes";
+            EXPECT_TRUE(LeftBehind(programDir).empty());
+        }
+        for (const KillPoint& point : kKillPoints) {
+            SCOPED_TRACE(testing::Message() << "killed " << point.what << ", the edit taking " << seconds << " s");
+            WriteFile(file, original);
+            for (const std::string& name : TempFiles(programDir, "jxb")) fs::remove(programDir / name);
+            {
+                Session r(x, binary, file, log);
+                ASSERT_TRUE(r.started());
+                s.prepare(r);
+                s.trigger(r);
+                const auto start = Clock::now();
+                // An edit without a record (a bare cut of the end) is killed when the wait runs out.
+                const auto latest = start + std::chrono::duration<double>(seconds);
+                while (point.state != RecordStage::None && RecordAt(programDir) < point.state && Clock::now() < latest) {
+                }
+                std::this_thread::sleep_for(std::chrono::duration<double>(point.afterShare * seconds));
+                r.Kill();
+            }
+            // Started again without a display: the recovery runs before the window would open,
+            // and the start then ends at the missing display.
+            std::string said;
+            EXPECT_EQ(x.Run({"env", "-u", "DISPLAY", binary.string(), file.string()}, &said, 60), 1);
+            EXPECT_NE(said.find("could not open the window"), std::string::npos) << said;
+            if (said.find("Finished an interrupted edit") != std::string::npos) finished++;
+            if (said.find("Removed j") != std::string::npos) dropped++;
+            runs++;
+            const Bytes now = ReadFile(file);
+            EXPECT_TRUE(now == s.before || now == s.after) << "a file of " << now.size() << " bytes";
+            std::vector<std::string> left = LeftBehind(programDir);
+            // A backup made before the restore began is the killed run's pending backup, not a scratch file.
+            if (now == s.before && left.size() == 1 && left[0][0] == 'x' && std::string(s.name) == "Backup restore")
+                left.clear();
+            EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
+        }
+    }
+    EXPECT_GE(runs, 30);
+    // Spread over the edits, some kills must have come while one ran: else nothing was shown here.
+    EXPECT_GT(finished, 0);
+    std::printf("%d runs, %d edits finished at the next start, %d unwritten records removed\n", runs, finished, dropped);
+}
