@@ -10,6 +10,7 @@
 #include "shell/number_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/wheel_count.h"
 
 namespace {
 
@@ -117,10 +118,7 @@ void EditSelectedColour(const ColourPage& page) {
 }  // namespace
 
 void RunColourSetupDialog() {
-    // The count read at entry is -1 with the pointer outside; only counts read inside are compared.
-    MouseState entry = ReadMouse();
-    int lastWheel = entry.x == -1 ? -1 : entry.wheel;
-    bool wheelKnown = entry.x != -1;
+    WheelCount wheel = StartWheelCount(ReadMouse());
     DrawToolHeader("SETUP COLOURS");
     buttonCount = 0;
     AddButton(536, 212, "  OK  ", 1);
@@ -136,17 +134,13 @@ void RunColourSetupDialog() {
         MouseState m = ReadMouse();
         std::string key = ReadKey();
 
-        if (m.x != -1) {
-            if (wheelKnown && m.wheel != lastWheel) {
-                if (m.wheel < lastWheel) {
-                    page.ScrollDown();
-                } else {
-                    page.ScrollUp();
-                }
-                redraw = true;
+        if (const int turn = TakeWheelTurn(wheel, m); turn != 0) {
+            if (turn < 0) {
+                page.ScrollDown();
+            } else {
+                page.ScrollUp();
             }
-            lastWheel = m.wheel;
-            wheelKnown = true;
+            redraw = true;
         }
 
         if (m.buttons == 0) latch = false;
