@@ -125,12 +125,15 @@ void RunColourSetupDialog() {
     ColourPage page;
     bool redraw = true;
     bool latch = true;
+    // The value field takes only keys; a press made while it was open, still held or still
+    // reported when it closes, is its own and counts nowhere until every button is up.
+    bool pressInField = false;
     for (;;) {
         if (redraw) {
             DrawColourPage(page);
             redraw = false;
         }
-        if (PollButtons() == 1) break;
+        if (PollButtons() == 1 && !pressInField) break;
         MouseState m = ReadMouse();
         std::string key = ReadKey();
 
@@ -143,7 +146,7 @@ void RunColourSetupDialog() {
             redraw = true;
         }
 
-        if (m.buttons == 0) latch = false;
+        if (m.buttons == 0) latch = pressInField = false;
         if (m.buttons == 1 && !latch && m.y >= 60 && m.y <= 259) {
             int row = (m.y - 40) / 20;
             int slot = page.top + row - 1;
@@ -177,6 +180,7 @@ void RunColourSetupDialog() {
 
         if (key == "\r") {
             EditSelectedColour(page);
+            latch = pressInField = true;
             redraw = true;
         } else if (key == "\xFFH") {
             page.SelectUp();
