@@ -80,14 +80,14 @@ std::string CompositionMaxLabel(int64_t binMax) {
 std::string CompositionFiguresLine(const CompositionCount& count, int line) {
     static const char* const widthNames[] = {"Byte ", "Word ", "DWord "};
     const uint8_t width = std::min<uint8_t>(count.valueWidth, 2);
-    if (line == 0 || line == 1) {
+    if (line < 0 || line >= kFiguresLines) return "";
+    if (line < 2) {
         const std::string found = widthNames[width] + FormatUnsigned(count.cursorValue) + " was found";
         const std::string times = FormatSigned(count.cursorValueCount) + " times";
         const bool fits = found.size() + 1 + times.size() <= kFiguresCells;
         if (line == 0) return fits ? found + " " + times : found;
         return fits ? "" : times;
     }
-    if (line >= kFiguresLines) return "";
     const int b = line - 2;
     const std::string figure = ": " + FormatSigned(count.bins[b]);
     switch (width) {
