@@ -12,7 +12,7 @@ ninja -C "$BUILD" fuzz_evaluator
 # The fuzzer adds what it finds to a scratch copy of the corpus, never to the committed one.
 WORK="$BUILD/fuzz-corpus"
 mkdir -p "$WORK" "$BUILD/fuzz-artifacts"
-cp tests/fuzz/corpus/* "$WORK/"
+find tests/fuzz/corpus -maxdepth 1 -type f -exec cp {} "$WORK/" \;  # the seeds of other targets sit in folders
 # Its running commentary goes to a log; a failure shows the log's end.
 LOG="$BUILD/fuzz.log"
 if ! "$BUILD/tests/fuzz/fuzz_evaluator" "$WORK" \
