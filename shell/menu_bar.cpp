@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/menu_table.h"
 #include "shell/palette.h"
@@ -117,6 +118,9 @@ uint8_t RunPullDownMenu(uint8_t m) {
     bool released = false;
     uint8_t code = 0;
     for (;;) {
+        // ESC closes the menu: with only the mouse heard, a menu left open would hold the program
+        // with no key to get out.
+        if (ReadKey() == kKeyEscape) break;
         MouseState mouse = ReadMouse();
         int item = ItemUnder(menu, g, mouse);
         if (item != shown) {

@@ -335,8 +335,8 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
                 const auto start = Clock::now();
                 // An edit without a record (a bare cut of the end) is killed when the wait runs out.
                 const auto latest = start + std::chrono::duration<double>(seconds);
-                while (point.state != RecordStage::None && RecordAt(programDir) < point.state && Clock::now() < latest) {
-                }
+                while (point.state != RecordStage::None && RecordAt(programDir) < point.state && Clock::now() < latest)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                 std::this_thread::sleep_for(std::chrono::duration<double>(point.afterShare * seconds));
                 r.Kill();
             }

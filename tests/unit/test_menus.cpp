@@ -138,6 +138,24 @@ TEST_F(MenuTest, ReleaseOrNextPressChoosesAndTheScreenComesBack) {
     }
 }
 
+// An open menu hears ESC: it closes with nothing chosen, and the next ESC leaves the program.
+TEST_F(MenuTest, EscapeClosesAnOpenMenu) {
+    for (bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released beside the items" : "button still down");
+        FillPattern();
+        Script({At(40, 8, 1), At(400, 300, released ? 0 : 1)});
+        HeadlessKeys("\x1b");
+        EXPECT_EQ(RunPullDownMenu(1), 0);
+        EXPECT_EQ(ChangedPixels(), 0);
+    }
+    WriteText(Path("data.bin"), "abc");
+    HeadlessReset();
+    HeadlessSetExecutableDir(dir.string());
+    Script({At(300, 200, 0), At(40, 8, 0), At(40, 8, 1), At(400, 300, 0), At(400, 300, 0)});
+    HeadlessKeys("\x0f\x1b\x1b");
+    EXPECT_EQ(RunProgram(Path("data.bin")), 0) << "the program left";
+}
+
 TEST_F(MenuTest, ItemUnderThePointerIsHighlightedAndRestored) {
     const uint32_t bg = settings.colours[15];
     Script({At(40, 8, 1), At(60, 50, 1)});
