@@ -12,27 +12,35 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'A', 'V', 'E', 'L', 'R', 'E', 'C'};
 constexpr uint16_t kVersion = 1;
-constexpr size_t kPathAt = 76;
+constexpr size_t kPathAt = 84;
 constexpr size_t kHeaderCrcAt = kEditRecordHeaderBytes - 4;
 // Positions and lengths far below the 64-bit limit, so that no sum of two of them wraps.
 constexpr uint64_t kLengthLimit = 1ull << 62;
-constexpr size_t kCrcChunk = 1 << 20;
+constexpr size_t kSumChunk = 1 << 20;
 
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
-
-constexpr CrcTables MakeCrcTables() {
-    CrcTables t{};
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; i++) {
         uint32_t c = i;
         for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[0][i] = c;
+        t[i] = c;
     }
-    for (uint32_t i = 0; i < 256; i++)
-        for (int s = 1; s < 8; s++) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     return t;
 }
 
-constexpr CrcTables kCrc = MakeCrcTables();
+constexpr std::array<uint32_t, 256> kCrc = MakeCrcTable();
+
+constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full, kP3 = 0x165667B19E3779F9ull,
+                   kP4 = 0x85EBCA77C2B2AE63ull, kP5 = 0x27D4EB2F165667C5ull;
+
+// Little-endian whatever the machine: the record may be read on another one.
+uint64_t Word(const uint8_t* p) {
+    return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 | uint64_t{p[4]} << 32 |
+           uint64_t{p[5]} << 40 | uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
+}
+
+uint64_t Rotl(uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+uint64_t Round(uint64_t lane, uint64_t word) { return Rotl(lane + word * kP2, 31) * kP1; }
 
 uint64_t GetLE(const uint8_t* p, int bytes) {
     uint64_t v = 0;
@@ -56,27 +64,64 @@ bool UsableSourceName(const std::string& name) {
 
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
     crc = ~crc;
-    // Eight bytes per step through eight tables: the record's after-image may be large.
-    for (; n >= 8; n -= 8, p += 8) {
-        uint32_t lo = crc ^ static_cast<uint32_t>(GetLE(p, 4));
-        uint32_t hi = static_cast<uint32_t>(GetLE(p + 4, 4));
-        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24] ^
-              kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^ kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
-    }
-    for (; n > 0; n--, p++) crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    for (; n > 0; n--, p++) crc = kCrc[(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
-bool FileRangeCrc(int number, uint64_t start, uint64_t count, uint32_t& crc) {
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(count, kCrcChunk)));
-    crc = 0;
+void DataChecksum::Add(const uint8_t* p, size_t n) {
+    total_ += n;
+    // Lanes in locals: stores to the members could alias the bytes and stop the loop from streaming.
+    uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+    auto block = [&](const uint8_t* q) {
+        a = Round(a, Word(q));
+        b = Round(b, Word(q + 8));
+        c = Round(c, Word(q + 16));
+        d = Round(d, Word(q + 24));
+    };
+    if (pendingBytes_ > 0) {
+        size_t take = std::min(n, sizeof pending_ - pendingBytes_);
+        std::memcpy(pending_ + pendingBytes_, p, take);
+        pendingBytes_ += take;
+        p += take;
+        n -= take;
+        if (pendingBytes_ == sizeof pending_) {
+            block(pending_);
+            pendingBytes_ = 0;
+        }
+    }
+    if (pendingBytes_ == 0) {
+        for (; n >= 32; n -= 32, p += 32) block(p);
+        std::memcpy(pending_, p, n);
+        pendingBytes_ = n;
+    }
+    lanes_[0] = a, lanes_[1] = b, lanes_[2] = c, lanes_[3] = d;
+}
+
+uint64_t DataChecksum::Value() const {
+    uint64_t h = Rotl(lanes_[0], 1) + Rotl(lanes_[1], 7) + Rotl(lanes_[2], 12) + Rotl(lanes_[3], 18);
+    for (uint64_t lane : lanes_) h = (h ^ Round(0, lane)) * kP1 + kP4;
+    h += total_;
+    size_t i = 0;
+    for (; i + 8 <= pendingBytes_; i += 8) h = Rotl(h ^ Round(0, Word(pending_ + i)), 27) * kP1 + kP4;
+    for (; i < pendingBytes_; i++) h = Rotl(h ^ (pending_[i] * kP5), 11) * kP1;
+    h ^= h >> 33;
+    h *= kP2;
+    h ^= h >> 29;
+    h *= kP3;
+    return h ^ (h >> 32);
+}
+
+bool FileRangeSum(int number, uint64_t start, uint64_t count, uint64_t& sum) {
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(count, kSumChunk)));
+    DataChecksum checksum;
     for (uint64_t done = 0; done < count;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, kCrcChunk));
+        size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, kSumChunk));
         size_t got = 0;
         if (FileRead(number, start + done, chunk.data(), n, &got) != 0 || got != n) return false;
-        crc = Crc32(crc, chunk.data(), n);
+        checksum.Add(chunk.data(), n);
         done += n;
     }
+    sum = checksum.Value();
     return true;
 }
 
@@ -95,9 +140,9 @@ void EncodeEditRecord(const EditRecord& r, uint8_t* out) {
     PutLE(out + 40, r.newLength, 8);
     PutLE(out + 48, r.first, 8);
     PutLE(out + 56, r.dataLength, 8);
-    PutLE(out + 64, r.dataCrc, 4);
-    PutLE(out + 68, r.headLength, 4);
-    PutLE(out + 72, r.headCrc, 4);
+    PutLE(out + 64, r.dataSum, 8);
+    PutLE(out + 72, r.headLength, 4);
+    PutLE(out + 76, r.headSum, 8);
     std::memcpy(out + kPathAt, path.data(), path.size());
     std::memcpy(out + kPathAt + path.size(), source.data(), source.size());
     PutLE(out + kHeaderCrcAt, Crc32(0, out, kHeaderCrcAt), 4);
@@ -126,9 +171,9 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
     d.newLength = GetLE(in + 40, 8);
     d.first = GetLE(in + 48, 8);
     d.dataLength = GetLE(in + 56, 8);
-    d.dataCrc = static_cast<uint32_t>(GetLE(in + 64, 4));
-    d.headLength = static_cast<uint32_t>(GetLE(in + 68, 4));
-    d.headCrc = static_cast<uint32_t>(GetLE(in + 72, 4));
+    d.dataSum = GetLE(in + 64, 8);
+    d.headLength = static_cast<uint32_t>(GetLE(in + 72, 4));
+    d.headSum = GetLE(in + 76, 8);
     d.targetPath.assign(reinterpret_cast<const char*>(in + kPathAt), pathBytes);
     d.sourceName.assign(reinterpret_cast<const char*>(in + kPathAt + pathBytes), sourceBytes);
     if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit) return RecordState::Damaged;
@@ -141,8 +186,8 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
 }
 
 bool HeadMatches(const EditRecord& r) {
-    uint32_t crc = 0;
-    return FileRangeCrc(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, crc) && crc == r.headCrc;
+    uint64_t sum = 0;
+    return FileRangeSum(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, sum) && sum == r.headSum;
 }
 
 bool IsEditRecordName(const std::string& name) {
@@ -166,24 +211,24 @@ OpenEditRecord CreateEditRecord() {
 }
 
 int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
-    uint32_t crc = 0;
+    uint64_t sum = 0;
     if (r.sourceName.empty()) {
         if (FileSync(open.number) != 0) return 1;
         // Read back from the record itself: what the header vouches for is what a later start will find.
         const uint64_t filled = r.dataLength > 0 ? kEditRecordHeaderBytes + r.dataLength : 0;
         if (FileLength(open.number) != filled ||
-            !FileRangeCrc(open.number, kEditRecordHeaderBytes + 1, r.dataLength, crc))
+            !FileRangeSum(open.number, kEditRecordHeaderBytes + 1, r.dataLength, sum))
             return 1;
     } else {
         int source = FreeFileNumber();
         if (source == 0 || FileOpen(source, programDir + r.sourceName, FileMode::ReadOnly) != 0) return 1;
-        bool read = FileLength(source) == r.dataLength && FileRangeCrc(source, 1, r.dataLength, crc);
+        bool read = FileLength(source) == r.dataLength && FileRangeSum(source, 1, r.dataLength, sum);
         FileClose(source);
         if (!read) return 1;
     }
-    r.dataCrc = crc;
+    r.dataSum = sum;
     r.headLength = static_cast<uint32_t>(std::min<uint64_t>(kEditRecordHeadBytes, HeadEnd(r)));
-    if (!FileRangeCrc(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, r.headCrc)) return 1;
+    if (!FileRangeSum(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, r.headSum)) return 1;
     uint8_t header[kEditRecordHeaderBytes];
     EncodeEditRecord(r, header);
     if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSync(open.number) != 0) return 1;

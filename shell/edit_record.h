@@ -20,9 +20,9 @@ struct EditRecord {
     uint64_t newLength = 0;
     uint64_t first = 1;        // 1-based position where the after-image goes
     uint64_t dataLength = 0;   // bytes of the after-image
-    uint32_t dataCrc = 0;      // CRC-32 of the after-image
+    uint64_t dataSum = 0;      // DataChecksum of the after-image
     uint32_t headLength = 0;   // the old file's last bytes before `first` (at most kEditRecordHeadBytes)...
-    uint32_t headCrc = 0;      // ...and their CRC-32: a reused file number is not the same file
+    uint64_t headSum = 0;      // ...and their checksum: a reused file number is not the same file
     std::string targetPath;    // cut to kEditRecordPathBytes
     std::string sourceName;    // "" when the after-image follows the header, else a file in programDir
 };
@@ -37,9 +37,25 @@ enum class RecordState {
 void EncodeEditRecord(const EditRecord& record, uint8_t* out);
 RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& record);
 
+// CRC-32 of the header's own fields.
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count);
-// CRC-32 of `count` bytes of the open file `number` from `start` on; false when they cannot all be read.
-bool FileRangeCrc(int number, uint64_t start, uint64_t count, uint32_t& crc);
+
+// A 64-bit checksum of long byte runs, fed in pieces of any size: four lanes of multiply-and-rotate
+// rounds, several times faster than a CRC, so that checking a record's bytes costs little beside
+// copying them.
+class DataChecksum {
+public:
+    void Add(const uint8_t* bytes, size_t count);
+    uint64_t Value() const;
+
+private:
+    uint64_t lanes_[4] = {0x60EA27EEADC0B5D6ull, 0xC2B2AE3D27D4EB4Full, 0, 0x61C8864E7A143579ull};
+    uint8_t pending_[32] = {};
+    size_t pendingBytes_ = 0;
+    uint64_t total_ = 0;
+};
+// DataChecksum of `count` bytes of the open file `number` from `start` on; false when they cannot all be read.
+bool FileRangeSum(int number, uint64_t start, uint64_t count, uint64_t& sum);
 // The open file still holds the bytes before the record's range that it held when it was written.
 bool HeadMatches(const EditRecord& record);
 
@@ -53,7 +69,7 @@ struct OpenEditRecord {
 };
 // Creates a new, locked record file in programDir; number 0 when none could be made.
 OpenEditRecord CreateEditRecord();
-// Computes the CRCs of the after-image (from the record or its source file) and of the open file's
+// Computes the checksums of the after-image (from the record or its source file) and of the open file's
 // head, writes the header and syncs it and the directory. 0 when the record is on disk whole.
 int SealEditRecord(const OpenEditRecord& open, EditRecord& record);
 // Deletes the record: the edit is done, or the file was never touched.

@@ -22,8 +22,8 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b) { return a.devic
 
 // The open file already holds the record's after-image: the edit ended and only its record stayed.
 bool AlreadyFinished(const EditRecord& r) {
-    uint32_t crc = 0;
-    return FileLength(inputFile) == r.newLength && FileRangeCrc(inputFile, r.first, r.dataLength, crc) && crc == r.dataCrc;
+    uint64_t sum = 0;
+    return FileLength(inputFile) == r.newLength && FileRangeSum(inputFile, r.first, r.dataLength, sum) && sum == r.dataSum;
 }
 
 // Applies a whole record of the open file, which `record` holds open and locked. True when the
@@ -42,16 +42,16 @@ bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool& 
     }
     int from = record;
     uint64_t fromPos = kEditRecordHeaderBytes + 1;
-    uint32_t crc = 0;
+    uint64_t sum = 0;
     bool bytesGood;
     if (r.sourceName.empty()) {
         bytesGood = FileLength(record) == kEditRecordHeaderBytes + r.dataLength &&
-                    FileRangeCrc(record, fromPos, r.dataLength, crc) && crc == r.dataCrc;
+                    FileRangeSum(record, fromPos, r.dataLength, sum) && sum == r.dataSum;
     } else {
         from = FreeFileNumber();
         fromPos = 1;
         bytesGood = from != 0 && FileOpen(from, programDir + r.sourceName, FileMode::ReadOnly) == 0 &&
-                    FileLength(from) == r.dataLength && FileRangeCrc(from, 1, r.dataLength, crc) && crc == r.dataCrc;
+                    FileLength(from) == r.dataLength && FileRangeSum(from, 1, r.dataLength, sum) && sum == r.dataSum;
     }
     auto closeSource = [&] {
         if (from != record && from != 0 && FileIsOpen(from)) FileClose(from);

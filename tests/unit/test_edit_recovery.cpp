@@ -246,3 +246,29 @@ TEST_F(EditRecoveryTest, ARestoreWhoseBackupIsGoneIsSeenToBeFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record's bytes are summed in the pieces a copy happens to use; the sum must not depend on them.
+TEST(DataChecksumTest, PiecesOfAnySizeGiveOneSumAndAnyChangedByteAnother) {
+    const Bytes bytes = Random(100003, 9);
+    DataChecksum whole;
+    whole.Add(bytes.data(), bytes.size());
+    for (size_t piece : {1u, 7u, 31u, 32u, 33u, 4096u, 65537u}) {
+        DataChecksum parts;
+        for (size_t at = 0; at < bytes.size(); at += piece) parts.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(parts.Value(), whole.Value()) << piece;
+    }
+    for (size_t at : {0u, 31u, 32u, 50000u, 100000u, 100002u}) {
+        Bytes changed = bytes;
+        changed[at] ^= 0x10;
+        DataChecksum other;
+        other.Add(changed.data(), changed.size());
+        EXPECT_NE(other.Value(), whole.Value()) << at;
+    }
+    DataChecksum shorter;
+    shorter.Add(bytes.data(), bytes.size() - 1);
+    EXPECT_NE(shorter.Value(), whole.Value()) << "a cut-off byte counts too";
+}
+
+}  // namespace
