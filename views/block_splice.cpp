@@ -61,7 +61,7 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
         if (scratchName.empty()) return kBlockCopyFailed;
         // The tail must be safe on disk before the first byte of the file is overwritten.
         if (CopyFileRange(inputFile, last + 1, oldLength, static_cast<int16_t>(s.scratch), 1) != 0 ||
-            FileSync(s.scratch) != 0) {
+            FileSyncData(s.scratch) != 0) {
             FileClose(s.scratch);
             return kBlockCopyFailed;
         }
@@ -81,7 +81,7 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
     if (newLength < oldLength && FileSetLength(inputFile, newLength) != 0) return fail();
     if (FileLength(inputFile) != newLength) return fail();
     if (s.scratch != 0) {
-        if (FileSync(inputFile) != 0) return fail();
+        if (FileSyncData(inputFile) != 0) return fail();
         FileClose(s.scratch);
         FileDelete(programDir + scratchName);
     }
