@@ -23,10 +23,10 @@ uint8_t FailureCode(int error) { return error > 0 && error < 256 ? static_cast<u
 
 }  // namespace
 
-uint8_t CopyFileRange(int16_t source, uint64_t start, uint64_t end, int16_t dest, uint64_t destPos) {
+uint8_t CopyFileRange(int16_t source, uint64_t start, uint64_t end, int16_t dest, uint64_t destPos, bool syncNext) {
     if (end < start) return 0;
     // One call: the platform copies in the kernel where it can, and a source that ends early fails it.
-    int error = FileCopy(source, start, dest, destPos, end - start + 1);
+    int error = FileCopy(source, start, dest, destPos, end - start + 1, syncNext);
     return error == 0 ? 0 : FailureCode(error);
 }
 

@@ -28,7 +28,7 @@ uint8_t MakeBackup() {
     std::string name = CreateFreeTempFile(copy);
     if (name.empty()) return kBackupFailed;
     uint64_t length = FileLength(inputFile);
-    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1) == 0 &&
+    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
                     FileLength(copy) == length && FileSyncData(copy) == 0;
     FileClose(copy);
     if (!complete) {
@@ -47,7 +47,7 @@ uint8_t RestoreBackup() {
     uint64_t length = FileLength(backup);
     // The file is written in place and then cut to the backup's length: it is never deleted,
     // so it keeps its identity, and a failure part way leaves every byte still in the backup.
-    bool restored = CopyFileRange(static_cast<int16_t>(backup), 1, length, inputFile, 1) == 0 &&
+    bool restored = CopyFileRange(static_cast<int16_t>(backup), 1, length, inputFile, 1, kSyncNext) == 0 &&
                     FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length &&
                     FileSyncData(inputFile) == 0;
     FileClose(backup);

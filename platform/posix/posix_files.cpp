@@ -189,7 +189,7 @@ int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool&
 
 }  // namespace
 
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count) {
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return EBADF;
     FileSlot& s = files[source];
     FileSlot& d = files[dest];  // may be the same slot as the source
@@ -202,7 +202,12 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count) {
         size_t step = static_cast<size_t>(std::min<uint64_t>(count - done, kFileCopyStep));
         if (WriteFaultDue()) rc = ENOSPC;
         else rc = CopyStep(s.fd, in + done, d.fd, out + done, step, kernel, buffer);
-        if (rc == 0) done += step;
+        if (rc != 0) break;
+        // The disk writes this step while the next one is copied, so the sync after the copy has little
+        // left to wait for. Only a hint: the sync reports any failure to write.
+        if (syncNext)
+            sync_file_range(d.fd, static_cast<off_t>(out + done), static_cast<off_t>(step), SYNC_FILE_RANGE_WRITE);
+        done += step;
     }
     s.position = in + done;
     d.position = out + done;

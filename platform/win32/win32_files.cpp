@@ -157,7 +157,7 @@ int FileSync(int number) {
 
 int FileSyncData(int number) { return FileSync(number); }  // Windows has no data-only flush
 
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count) {
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return ERROR_INVALID_HANDLE;
     FileSlot& s = files[source];
     FileSlot& d = files[dest];  // may be the same slot as the source

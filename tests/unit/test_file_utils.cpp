@@ -80,7 +80,7 @@ TEST_F(FileUtilsTest, CopyFileRangeCopiesManyStepsInTheKernelAndThroughABuffer) 
     WriteBytes(dir / "dst", Pattern(100, 5));
     ASSERT_EQ(FileOpen(2, (dir / "src").string(), FileMode::ReadWrite), 0);
     ASSERT_EQ(FileOpen(3, (dir / "dst").string(), FileMode::ReadWrite), 0);
-    EXPECT_EQ(CopyFileRange(2, 1, size, 3, 1), 0);
+    EXPECT_EQ(CopyFileRange(2, 1, size, 3, 1, kSyncNext), 0);
     EXPECT_EQ(FileLength(3), size);
     EXPECT_EQ(CopyFileRange(2, 1001, size, 2, 1), 0);
     FileClose(2);
