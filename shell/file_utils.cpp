@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kLastTempNumber = 0x100000;
 // Failed creations that left no file behind: the directory refuses new files.
 constexpr int kRefusalsBeforeGivingUp = 32;
-constexpr uint8_t kShortRead = 255;
+constexpr uint8_t kUnfitError = 255;  // for an error number that does not fit in a byte
 
 std::string TempName(uint32_t n) {
     char name[16];
@@ -19,7 +19,7 @@ std::string TempName(uint32_t n) {
 }
 
 // A failure must never read as 0, whatever the error number's low byte is.
-uint8_t FailureCode(int error) { return error > 0 && error < 256 ? static_cast<uint8_t>(error) : kShortRead; }
+uint8_t FailureCode(int error) { return error > 0 && error < 256 ? static_cast<uint8_t>(error) : kUnfitError; }
 
 }  // namespace
 
