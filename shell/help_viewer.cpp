@@ -292,21 +292,14 @@ bool LoadHelpTopic(HelpViewerState& v, const std::string& topic) {
 void RunHelpViewer(std::string& topic) {
     UiFontScope uiFont;
     HelpViewerState v;
-    v.lastWheel = ReadMouse().wheel;
+    v.wheel = StartWheelCount(ReadMouse());
     if (!LoadHelpTopic(v, topic)) return;
     for (;;) {
         std::string key = ReadKey();
         MouseState m = ReadMouse();
-        std::string wheelKey;
-        if (m.wheel != -1) {
-            // Entered with the pointer outside: the first count seen inside is the start.
-            if (v.lastWheel == -1) v.lastWheel = m.wheel;
-            if (m.wheel > v.lastWheel) wheelKey = kKeyUp;
-            else if (m.wheel < v.lastWheel) wheelKey = kKeyDown;
-            v.lastWheel = m.wheel;
-        }
+        const int turn = TakeWheelTurn(v.wheel, m);
         if (m.buttons == 1) HandleClick(v, m);
-        if (!wheelKey.empty()) Scroll(v, wheelKey);
+        if (turn != 0) Scroll(v, turn > 0 ? kKeyUp : kKeyDown);
         if (key == kKeyEscape) break;
         if (key == kKeyBackspace) GoBack(v);
         else Scroll(v, key);

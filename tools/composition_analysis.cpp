@@ -80,10 +80,14 @@ std::string CompositionMaxLabel(int64_t binMax) {
 std::string CompositionFiguresLine(const CompositionCount& count, int line) {
     static const char* const widthNames[] = {"Byte ", "Word ", "DWord "};
     const uint8_t width = std::min<uint8_t>(count.valueWidth, 2);
-    if (line == 0)
-        return widthNames[width] + FormatUnsigned(count.cursorValue) + " was found " +
-               FormatSigned(count.cursorValueCount) + " times";
-    if (line < 2 || line >= kFiguresLines) return "";
+    if (line < 0 || line >= kFiguresLines) return "";
+    if (line < 2) {
+        const std::string found = widthNames[width] + FormatUnsigned(count.cursorValue) + " was found";
+        const std::string times = FormatSigned(count.cursorValueCount) + " times";
+        const bool fits = found.size() + 1 + times.size() <= kFiguresCells;
+        if (line == 0) return fits ? found + " " + times : found;
+        return fits ? "" : times;
+    }
     const int b = line - 2;
     const std::string figure = ": " + FormatSigned(count.bins[b]);
     switch (width) {
@@ -103,7 +107,7 @@ constexpr uint32_t kBar = 0xFF8CB48C;
 constexpr uint32_t kFigures = kUiText;
 constexpr int kFiguresShown = 12;
 constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
-constexpr size_t kFiguresCells = 36;  // x 32..319: longer lines would run into the options
+constexpr int kFiguresRight = 32 + 8 * static_cast<int>(kFiguresCells) - 1;
 constexpr double kProgressInterval = 0.1;
 
 
@@ -190,7 +194,7 @@ void UpdateProgress(CompositionPage& page) {
 void DrawGraphic(const CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
-    FillRect(0, 48, 320, 240, kUiFace);
+    FillRect(0, 48, kFiguresRight, 240, kUiFace);  // a long figures line reached past the chart
     DrawLine(60, 99, 64, 99, kAxes);
     DrawLine(64, 99, 64, 204, kAxes);
     DrawLine(60, 200, 320, 200, kAxes);
@@ -208,7 +212,7 @@ void DrawGraphic(const CompositionPage& page) {
 
 void DrawFigures(const CompositionPage& page) {
     LockFrame();
-    FillRect(0, 50, 320, 240, kUiFace);
+    FillRect(0, 50, kFiguresRight, 240, kUiFace);
     SetTextColours(kFigures, kUiFace);
     for (int i = page.figuresTop; i < page.figuresTop + kFiguresShown && i < kFiguresLines; i++) {
         std::string line = CompositionFiguresLine(page.count, i);
