@@ -128,6 +128,7 @@ void RunColourSetupDialog() {
     bool redraw = true;
     bool latch = true;
     for (;;) {
+        IdleWait();
         if (redraw) {
             DrawColourPage(page);
             redraw = false;

@@ -126,6 +126,7 @@ void ApplyMarkup(HelpViewerState& v, uint8_t code, std::string_view data, int x,
 
 void WaitForReleaseOffScrollBar() {
     for (;;) {
+        IdleWait();
         MouseState m = ReadMouse();
         if (m.buttons <= 0 || (m.x >= kBarLeft && m.x <= kBarRight)) return;
     }
@@ -294,6 +295,7 @@ void RunHelpViewer(std::string& topic) {
     v.lastWheel = ReadMouse().wheel;
     if (!LoadHelpTopic(v, topic)) return;
     for (;;) {
+        IdleWait();
         std::string key = ReadKey();
         MouseState m = ReadMouse();
         std::string wheelKey;

@@ -17,6 +17,7 @@ void ShowNotImplemented() {
     buttonCount = 0;
     AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 148, caption, 1);
     for (;;) {
+        IdleWait();
         if (PollButtons() == 1) break;
         if (!ReadKey().empty()) break;
     }

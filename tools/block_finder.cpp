@@ -126,6 +126,7 @@ void RunFindBlock() {
         WaitForButtonRelease();
         bool leave = false, searchAgain = false;
         while (!leave && !searchAgain) {
+            IdleWait();
             BlinkViewCursor();
             uint16_t id = PollButtons();
             std::string key = id == 0 ? ReadKey() : std::string();

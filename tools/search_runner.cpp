@@ -58,6 +58,7 @@ void ShowPass(Run& run) {
 
 Command WaitForCommand(const Run& run) {
     for (;;) {
+        IdleWait();
         BlinkViewCursor();
         uint16_t id = PollButtons();
         if (run.replacing) {

@@ -110,8 +110,7 @@ uint8_t CompareBlock() {
 
     buttonCount = 0;
     AddButton(296, 192, "  OK  ", 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
+    while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
     buttonCount = 0;
     return kBlockDone;
 }

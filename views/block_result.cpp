@@ -40,7 +40,6 @@ void ShowBlockResult(uint8_t code) {
 
     buttonCount = 0;
     AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 138, caption, 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
+    while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
     buttonCount = 0;
 }

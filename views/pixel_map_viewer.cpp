@@ -141,6 +141,7 @@ void PixelMapLoop::Run() {
             loop.pendingRedraw = kRedrawNone;
         }
         BlinkMapCursor(kCursorBlink);
+        IdleWait();
         loop.key = ReadKey();
         loop.mouse = ReadMouse();
         const MouseState& m = loop.mouse;

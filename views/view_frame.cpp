@@ -75,6 +75,7 @@ void BeginViewLoop(ViewLoop& loop) {
 }
 
 void PollViewInput(ViewLoop& loop) {
+    IdleWait();
     loop.key = ReadKey();
     loop.mouse = ReadMouse();
     if (KeyHeld(kCtrlScanCode)) {
@@ -149,15 +150,13 @@ void ShowFileProblem(const std::string& message) {
     UnlockFrame();
     buttonCount = 0;
     AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 138, caption, 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
+    while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
     buttonCount = 0;
     WaitForButtonRelease();
 }
 
 void WaitForButtonRelease() {
-    while (ReadMouse().buttons > 0) {
-    }
+    while (ReadMouse().buttons > 0) IdleWait();
 }
 
 BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
