@@ -5,12 +5,14 @@
 #include <string>
 
 #include "shell/help_file.h"
+#include "shell/palette.h"
+#include "shell/wheel_count.h"
 
 constexpr int kHelpPageLines = 13;
 constexpr int kHelpMaxLinks = 100;
 constexpr int kHelpHistory = 10;
-constexpr uint32_t kHelpForeground = 0xFFB4B4B4;
-constexpr uint32_t kHelpBackground = 0xFF202020;
+constexpr uint32_t kHelpForeground = kUiLabel;
+constexpr uint32_t kHelpBackground = kUiDark;
 constexpr uint32_t kHelpLinkColour = 0xFF00FAFA;
 
 struct HelpLink {
@@ -39,7 +41,7 @@ struct HelpViewerState {
     int historyCount = 0;
     double backPressedUntil = 0;
     int thumbHeight = 0, thumbY = 0;
-    int lastWheel = 0;
+    WheelCount wheel;
 };
 
 // Runs until ESC; topic ("home", a section name or number) then holds the last section's name.

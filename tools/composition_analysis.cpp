@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "shell/work_slice.h"
@@ -16,7 +18,7 @@ uint32_t ValueWidthMask(uint8_t valueWidth) {
     switch (valueWidth) {
     case 0: return 0xFF;
     case 1: return 0xFFFF;
-    default: return 0xFFFFFFFF;
+    default: return kUiWhite;
     }
 }
 
@@ -80,10 +82,14 @@ std::string CompositionMaxLabel(int64_t binMax) {
 std::string CompositionFiguresLine(const CompositionCount& count, int line) {
     static const char* const widthNames[] = {"Byte ", "Word ", "DWord "};
     const uint8_t width = std::min<uint8_t>(count.valueWidth, 2);
-    if (line == 0)
-        return widthNames[width] + FormatUnsigned(count.cursorValue) + " was found " +
-               FormatSigned(count.cursorValueCount) + " times";
-    if (line < 2 || line >= kFiguresLines) return "";
+    if (line < 0 || line >= kFiguresLines) return "";
+    if (line < 2) {
+        const std::string found = widthNames[width] + FormatUnsigned(count.cursorValue) + " was found";
+        const std::string times = FormatSigned(count.cursorValueCount) + " times";
+        const bool fits = found.size() + 1 + times.size() <= kFiguresCells;
+        if (line == 0) return fits ? found + " " + times : found;
+        return fits ? "" : times;
+    }
     const int b = line - 2;
     const std::string figure = ": " + FormatSigned(count.bins[b]);
     switch (width) {
@@ -95,21 +101,17 @@ std::string CompositionFiguresLine(const CompositionCount& count, int line) {
 
 namespace {
 
-constexpr uint32_t kPage = 0xFF404040;
-constexpr uint32_t kLabel = 0xFFB4B4B4;
-constexpr uint32_t kToDo = 0xFF202020;
+constexpr uint32_t kToDo = kUiDark;
 constexpr uint32_t kDone = 0xFF1E3C1E;
-constexpr uint32_t kDoneText = 0xFFC8C8C8;
-constexpr uint32_t kAxes = 0xFFF0F0F0;
+constexpr uint32_t kDoneText = kUiText;
+constexpr uint32_t kAxes = kUiBright;
 constexpr uint32_t kBar = 0xFF8CB48C;
-constexpr uint32_t kFigures = 0xFFC8C8C8;
+constexpr uint32_t kFigures = kUiText;
 constexpr int kFiguresShown = 12;
 constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
-constexpr size_t kFiguresCells = 36;  // x 32..319: longer lines would run into the options
+constexpr int kFiguresRight = 32 + 8 * static_cast<int>(kFiguresCells) - 1;
 constexpr double kProgressInterval = 0.1;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
-const std::string kHome = "\xff" "G", kEnd = "\xff" "O";
 
 struct CompositionPage {
     CompositionCount count;
@@ -194,12 +196,12 @@ void UpdateProgress(CompositionPage& page) {
 void DrawGraphic(const CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
-    FillRect(0, 48, 320, 240, kPage);
+    FillRect(0, 48, kFiguresRight, 240, kUiFace);  // a long figures line reached past the chart
     DrawLine(60, 99, 64, 99, kAxes);
     DrawLine(64, 99, 64, 204, kAxes);
     DrawLine(60, 200, 320, 200, kAxes);
     DrawLine(320, 200, 320, 204, kAxes);
-    SetTextColours(kAxes, kPage);
+    SetTextColours(kAxes, kUiFace);
     const std::string label = CompositionMaxLabel(c.binMax);
     DrawText(static_cast<uint16_t>(std::max<int>(60 - 8 * static_cast<int>(label.size()), 0)), 92, label);
     DrawText(52, 192, "0");
@@ -212,8 +214,8 @@ void DrawGraphic(const CompositionPage& page) {
 
 void DrawFigures(const CompositionPage& page) {
     LockFrame();
-    FillRect(0, 50, 320, 240, kPage);
-    SetTextColours(kFigures, kPage);
+    FillRect(0, 50, kFiguresRight, 240, kUiFace);
+    SetTextColours(kFigures, kUiFace);
     for (int i = page.figuresTop; i < page.figuresTop + kFiguresShown && i < kFiguresLines; i++) {
         std::string line = CompositionFiguresLine(page.count, i);
         if (line.size() > kFiguresCells) line.resize(kFiguresCells);
@@ -227,12 +229,12 @@ void DrawFigures(const CompositionPage& page) {
 void ScrollFigures(CompositionPage& page, const std::string& key) {
     int& top = page.figuresTop;
     const bool canUp = top > 0, canDown = top <= kLastFiguresTop - 1;
-    if (key == kUp && canUp) top--;
-    else if (key == kDown && canDown) top++;
-    else if (key == kPageUp && canUp) top = std::max(top - kFiguresShown, 0);
-    else if (key == kPageDown && canDown) top = std::min(top + kFiguresShown, kLastFiguresTop);
-    else if (key == kHome && canUp) top = 0;
-    else if (key == kEnd && canDown) top = kLastFiguresTop;
+    if (key == kKeyUp && canUp) top--;
+    else if (key == kKeyDown && canDown) top++;
+    else if (key == kKeyPageUp && canUp) top = std::max(top - kFiguresShown, 0);
+    else if (key == kKeyPageDown && canDown) top = std::min(top + kFiguresShown, kLastFiguresTop);
+    else if (key == kKeyHome && canUp) top = 0;
+    else if (key == kKeyEnd && canDown) top = kLastFiguresTop;
     else return;
     page.redrawFigures = kOn;
 }
@@ -282,7 +284,7 @@ void Restart(CompositionPage& page) {
 void DrawPage() {
     DrawToolHeader("FILE COMPOSITION ANALYSIS");
     LockFrame();
-    SetTextColours(kLabel, kPage);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(362, 52, "Whole file");
     DrawText(362, 72, "Block only");
     DrawText(362, 102, "Graphic");
@@ -331,7 +333,7 @@ void RunCompositionAnalysis() {
         }
         if (PollButtons() != 0) return;
         const std::string key = ReadKey();
-        if (key == "\r" || key == "\x1b") return;
+        if (key == kKeyEnter || key == kKeyEscape) return;
         if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
         HandleMouse(page, ReadMouse());
         if (page.restartCount == kOn) Restart(page);

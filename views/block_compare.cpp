@@ -8,6 +8,7 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
 
@@ -19,9 +20,8 @@ namespace {
 
 constexpr int64_t kCompareRead = int64_t{1} << 20;  // a whole number of copy chunks
 
-constexpr uint32_t kTitleColour = 0xFFC8C8C8;
-constexpr uint32_t kLineColour = 0xFFA0A0A0;
-constexpr uint32_t kBoxColour = 0xFF404040;
+constexpr uint32_t kTitleColour = kUiText;
+constexpr uint32_t kLineColour = kUiDim;
 constexpr double kProgressInterval = 0.1;
 
 void DrawLineAt(uint16_t y, const std::string& text) {
@@ -69,8 +69,7 @@ uint8_t CompareBlock() {
     int buffer = OpenCopyBufferForReading();
     if (buffer == 0) return kBlockNoBuffer;
 
-    const uint8_t* font = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     const int64_t bufferLength = static_cast<int64_t>(FileLength(buffer));
     const int64_t blockSize = editState.blockEnd >= editState.blockStart
                                   ? static_cast<int64_t>(editState.blockEnd - editState.blockStart + 1) : 0;
@@ -78,9 +77,9 @@ uint8_t CompareBlock() {
     uint16_t lineY = 96;
     LockFrame();
     DrawDialogFrame(500, 200);
-    SetTextColours(kTitleColour, kBoxColour);
+    SetTextColours(kTitleColour, kUiFace);
     DrawText(100, 64, "REPORT OF COMPARISON");
-    SetTextColours(kLineColour, kBoxColour);
+    SetTextColours(kLineColour, kUiFace);
     int64_t compareCount = bufferLength;
     if (sizeDifference > 0) {
         compareCount = blockSize;
@@ -123,7 +122,6 @@ uint8_t CompareBlock() {
                 if (!ReadKey().empty()) {
                     DrawLineAt(lineY + 16, "Comparison interrupted!  Press any key...");
                     FileClose(buffer);
-                    currentFont = font;
                     WaitKey();
                     return kBlockDone;
                 }
@@ -139,7 +137,6 @@ uint8_t CompareBlock() {
     DrawText(100, lineY, first);
     if (!second.empty()) DrawText(100, lineY + 16, second);
     UnlockFrame();
-    currentFont = font;
 
     buttonCount = 0;
     AddButton(296, 192, "  OK  ", 1);
