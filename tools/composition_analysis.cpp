@@ -44,8 +44,13 @@ void CountCompositionValues(CompositionCount& count, const uint8_t* chunk, size_
     if (n < size) return;
     // A value's bin is its top byte, the last of its little-endian bytes: the bins count the
     // bytes from offset size - 1 on.
+    const int64_t cursorBinBefore = count.cursorValue <= 0xFF ? count.bins[count.cursorValue] : 0;
     AddByteCounts(chunk + size - 1, n - size + 1, count.bins);
-    count.cursorValueCount += CountValueStarts(chunk, n, count.cursorValue, size);
+    // A byte's count is its bin's growth; wider values are counted where they start.
+    if (size == 1)
+        count.cursorValueCount += count.cursorValue <= 0xFF ? count.bins[count.cursorValue] - cursorBinBefore : 0;
+    else
+        count.cursorValueCount += CountValueStarts(chunk, n, count.cursorValue, size);
     // The bins only grow, so their largest is the largest any of them has been.
     count.binMax = std::max(count.binMax, *std::max_element(std::begin(count.bins), std::end(count.bins)));
 }
