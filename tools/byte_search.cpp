@@ -4,6 +4,7 @@
 #include "tools/byte_search.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -107,4 +108,54 @@ size_t FindLastBytes(std::string_view hay, std::string_view needle, bool fold) {
         if (filter.Fits(h + end) && SameAt(h + end, needle, fold)) return end;
     }
     return kNone;
+}
+
+RowMatch FindFirstOfBytes(std::string_view hay, const std::vector<std::string>& needles, bool fold, size_t startLimit) {
+    const auto* h = reinterpret_cast<const uint8_t*>(hay.data());
+    const size_t n = hay.size();
+    if (startLimit == 0) return {};
+    if (needles.size() == 1) {
+        // One needle: its own loop, with the filter's tests kept in registers.
+        const size_t reach = std::min(n, startLimit - 1 + needles[0].size());
+        return {FindBytes(hay.substr(0, reach), needles[0], fold), 0};
+    }
+    std::vector<Filter> filters;
+    std::vector<size_t> rows;   // the needle of each filter
+    std::vector<size_t> starts; // per filter: offsets below this can start it
+    size_t longest = 0;
+    for (size_t r = 0; r < needles.size(); r++) {
+        const size_t m = needles[r].size();
+        if (m == 0 || m > n) continue;
+        filters.emplace_back(needles[r], fold);
+        rows.push_back(r);
+        starts.push_back(std::min(startLimit, n - m + 1));
+        longest = std::max(longest, m);
+    }
+    if (filters.empty()) return {};
+    const size_t count = filters.size();
+    // Offset i is tested against every filter that it may start; the first filter in order wins.
+    auto matchAt = [&](size_t i) -> RowMatch {
+        for (size_t f = 0; f < count; f++)
+            if (i < starts[f] && filters[f].Fits(h + i) && SameAt(h + i, needles[rows[f]], fold)) return {i, rows[f]};
+        return {};
+    };
+    size_t i = 0;
+#ifdef __SSE2__
+    // Blocks where every filter may start at all 16 offsets and read all it needs.
+    const size_t blockEnd = std::min(startLimit, n - longest + 1);
+    for (; i + 16 <= blockEnd; i += 16) {
+        unsigned any = 0;
+        for (size_t f = 0; f < count; f++) any |= filters[f].Mask16(h + i);
+        for (; any != 0; any &= any - 1) {
+            const RowMatch m = matchAt(i + static_cast<size_t>(__builtin_ctz(any)));
+            if (m.at != std::string_view::npos) return m;
+        }
+    }
+#endif
+    const size_t last = *std::max_element(starts.begin(), starts.end());
+    for (; i < last; i++) {
+        const RowMatch m = matchAt(i);
+        if (m.at != std::string_view::npos) return m;
+    }
+    return {};
 }

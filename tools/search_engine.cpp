@@ -54,18 +54,8 @@ SearchHit SearchForward(const std::vector<SearchRow>& rows, const SearchRange& r
         // A match starting in the overlap is left to the next chunk, where a longer row that
         // starts earlier but crosses this chunk's end is seen as well.
         size_t startLimit = lastChunk ? view.size() : static_cast<size_t>(n - pat.maxLength);
-        SearchHit best;
-        for (size_t r = 0; r < pat.bytes.size(); r++) {
-            // Only a start before both the limit and the best so far can win, and the first row wins a tie.
-            const size_t length = pat.bytes[r].size();
-            const size_t reach = std::min(view.size(), startLimit - 1 + length);
-            if (length == 0 || startLimit == 0) continue;
-            size_t at = FindBytes(view.substr(0, reach), pat.bytes[r], pat.fold);
-            if (at == std::string_view::npos) continue;
-            startLimit = at;
-            best = {p + static_cast<int64_t>(at), static_cast<int>(r + 1)};
-        }
-        if (best.row != 0) return best;
+        const RowMatch m = FindFirstOfBytes(view, pat.bytes, pat.fold, startLimit);
+        if (m.at != std::string_view::npos) return {p + static_cast<int64_t>(m.at), static_cast<int>(m.row + 1)};
         if (lastChunk || n <= pat.maxLength) return {};
         p = p + n - pat.maxLength;
     }

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/fixed_text.h"
 #include "tools/byte_search.h"
@@ -37,6 +38,37 @@ TEST(ByteSearch, FindsWhatAFoldedCopyFinds) {
     }
     EXPECT_EQ(FindBytes("abc", "", false), std::string_view::npos);
     EXPECT_EQ(FindLastBytes("abc", "", true), std::string_view::npos);
+}
+
+// Several needles of different lengths in one pass: the earliest start below the limit, and on a
+// tie the needle listed first, as one search per needle would give.
+TEST(ByteSearch, SeveralNeedlesGiveTheEarliestStartAndTheFirstNeedleOnATie) {
+    std::mt19937 gen(12);
+    const char alphabet[] = {'a', 'A', 'b', '`', '\0'};
+    auto randomText = [&](size_t n) {
+        std::string t(n, ' ');
+        for (char& c : t) c = alphabet[gen() % sizeof alphabet];
+        return t;
+    };
+    for (int round = 0; round < 20000; round++) {
+        const std::string hay = randomText(gen() % 90);
+        const bool fold = gen() % 2;
+        std::vector<std::string> needles;
+        for (size_t k = 1 + gen() % 4; k > 0; k--) {
+            std::string needle = randomText(1 + gen() % 6);
+            needles.push_back(fold ? UpperCase(needle) : needle);
+        }
+        const size_t limit = gen() % 4 == 0 ? hay.size() : gen() % (hay.size() + 1);
+        const std::string model = fold ? UpperCase(hay) : hay;
+        RowMatch want;
+        for (size_t r = 0; r < needles.size(); r++) {
+            const size_t at = std::string_view(model).find(needles[r]);
+            if (at < limit && (want.at == std::string_view::npos || at < want.at)) want = {at, r};
+        }
+        const RowMatch got = FindFirstOfBytes(hay, needles, fold, limit);
+        ASSERT_EQ(got.at, want.at) << hay << " limit " << limit;
+        if (want.at != std::string_view::npos) ASSERT_EQ(got.row, want.row) << hay;
+    }
 }
 
 }  // namespace
