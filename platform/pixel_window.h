@@ -47,6 +47,10 @@ struct MouseState {
     int x = -1, y = -1, wheel = -1, buttons = -1, clip = -1;  // all -1 outside or unfocused
 };
 MouseState ReadMouse();
+// Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
+// a key is queued, else at the next event since the last read or after `seconds` (at most 0.01;
+// 0.001 while the last mouse read saw a button down).
+void IdleWait(double seconds = 0.01);
 
 // Clock, random numbers, terminal, end of the program.
 double ClockSeconds();
