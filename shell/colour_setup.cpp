@@ -129,6 +129,7 @@ void RunColourSetupDialog() {
     // reported when it closes, is its own and counts nowhere until every button is up.
     bool pressInField = false;
     for (;;) {
+        IdleWait();
         if (redraw) {
             DrawColourPage(page);
             redraw = false;

@@ -213,7 +213,7 @@ OpenEditRecord CreateEditRecord() {
 int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
     uint64_t sum = 0;
     if (r.sourceName.empty()) {
-        if (FileSync(open.number) != 0) return 1;
+        if (FileSyncData(open.number) != 0) return 1;
         // Read back from the record itself: what the header vouches for is what a later start will find.
         const uint64_t filled = r.dataLength > 0 ? kEditRecordHeaderBytes + r.dataLength : 0;
         if (FileLength(open.number) != filled ||
@@ -231,7 +231,7 @@ int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
     if (!FileRangeSum(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, r.headSum)) return 1;
     uint8_t header[kEditRecordHeaderBytes];
     EncodeEditRecord(r, header);
-    if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSync(open.number) != 0) return 1;
+    if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSyncData(open.number) != 0) return 1;
     DirectorySync(programDir);  // where the file system has no such call, the record is still whole
     return 0;
 }
@@ -254,7 +254,8 @@ ApplyResult ApplyEditRecord(const EditRecord& r, int from, uint64_t fromPos) {
     const uint64_t length = FileLength(inputFile);
     const uint64_t lastWritten = r.first - 1 + r.dataLength;  // first - 1 when nothing is written
     auto write = [&](uint64_t a, uint64_t b) {
-        return CopyFileRange(static_cast<int16_t>(from), fromPos + (a - r.first), fromPos + (b - r.first), inputFile, a);
+        return CopyFileRange(static_cast<int16_t>(from), fromPos + (a - r.first), fromPos + (b - r.first), inputFile, a,
+                             kSyncNext);
     };
     // Past the current end first: a full disk shows there, before any byte the file holds has changed.
     const uint64_t growFrom = std::max(length + 1, r.first);
@@ -265,6 +266,6 @@ ApplyResult ApplyEditRecord(const EditRecord& r, int from, uint64_t fromPos) {
     const uint64_t inPlaceEnd = std::min(length, lastWritten);
     if (r.first <= inPlaceEnd && write(r.first, inPlaceEnd) != 0) return ApplyResult::Torn;
     if (FileLength(inputFile) != r.newLength && FileSetLength(inputFile, r.newLength) != 0) return ApplyResult::Torn;
-    if (FileLength(inputFile) != r.newLength || FileSync(inputFile) != 0) return ApplyResult::Torn;
+    if (FileLength(inputFile) != r.newLength || FileSyncData(inputFile) != 0) return ApplyResult::Torn;
     return ApplyResult::Done;
 }

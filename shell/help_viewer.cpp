@@ -127,6 +127,7 @@ void ApplyMarkup(HelpViewerState& v, uint8_t code, std::string_view data, int x,
 
 void WaitForReleaseOffScrollBar() {
     for (;;) {
+        IdleWait();
         MouseState m = ReadMouse();
         if (m.buttons <= 0 || (m.x >= kBarLeft && m.x <= kBarRight)) return;
     }
@@ -295,6 +296,7 @@ void RunHelpViewer(std::string& topic) {
     v.wheel = StartWheelCount(ReadMouse());
     if (!LoadHelpTopic(v, topic)) return;
     for (;;) {
+        IdleWait();
         std::string key = ReadKey();
         MouseState m = ReadMouse();
         const int turn = TakeWheelTurn(v.wheel, m);

@@ -118,6 +118,7 @@ uint8_t RunPullDownMenu(uint8_t m) {
     bool released = false;
     uint8_t code = 0;
     for (;;) {
+        IdleWait();
         // ESC closes the menu: with only the mouse heard, a menu left open would hold the program
         // with no key to get out.
         if (ReadKey() == kKeyEscape) break;

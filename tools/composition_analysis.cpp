@@ -1,7 +1,7 @@
 #include "tools/composition_analysis.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
@@ -11,6 +11,8 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/work_slice.h"
+#include "tools/value_counts.h"
 
 uint32_t ValueWidthMask(uint8_t valueWidth) {
     switch (valueWidth) {
@@ -40,24 +42,29 @@ void StartCompositionCount(CompositionCount& count, uint64_t start, int64_t rang
 void CountCompositionValues(CompositionCount& count, const uint8_t* chunk, size_t n) {
     const size_t size = ValueSize(count.valueWidth);
     if (n < size) return;
-    for (size_t i = 0; i + size <= n; i++) {
-        uint32_t v = chunk[i];
-        for (size_t k = 1; k < size; k++) v |= static_cast<uint32_t>(chunk[i + k]) << (8 * k);
-        if (v == count.cursorValue) count.cursorValueCount++;
-        int64_t& bin = count.bins[ValueBin(v, count.valueWidth)];
-        if (++bin > count.binMax) count.binMax = bin;
-    }
+    // A value's bin is its top byte, the last of its little-endian bytes: the bins count the
+    // bytes from offset size - 1 on.
+    const int64_t cursorBinBefore = count.cursorValue <= 0xFF ? count.bins[count.cursorValue] : 0;
+    AddByteCounts(chunk + size - 1, n - size + 1, count.bins);
+    // A byte's count is its bin's growth; wider values are counted where they start.
+    if (size == 1)
+        count.cursorValueCount += count.cursorValue <= 0xFF ? count.bins[count.cursorValue] - cursorBinBefore : 0;
+    else
+        count.cursorValueCount += CountValueStarts(chunk, n, count.cursorValue, size);
+    // The bins only grow, so their largest is the largest any of them has been.
+    count.binMax = std::max(count.binMax, *std::max_element(std::begin(count.bins), std::end(count.bins)));
 }
 
 void CountCompositionChunk(CompositionCount& count, int file) {
     if (count.bytesRemaining <= 0) return;
     const int64_t overlap = ValueSize(count.valueWidth) - 1;
     const size_t n = static_cast<size_t>(std::min<int64_t>(kCompositionChunk, count.bytesRemaining));
-    std::array<uint8_t, kCompositionChunk> chunk{};
+    // Not zeroed first: the read fills what it does not get with zero bytes.
+    const std::unique_ptr<uint8_t[]> chunk(new uint8_t[n]);
     size_t got = 0;
-    const int rc = count.readPosition == 0 ? 1 : FileRead(file, count.readPosition, chunk.data(), n, &got);
+    const int rc = count.readPosition == 0 ? 1 : FileRead(file, count.readPosition, chunk.get(), n, &got);
     got = std::min(got, n);
-    CountCompositionValues(count, chunk.data(), got);
+    CountCompositionValues(count, chunk.get(), got);
     if (rc != 0 || got < n) {
         // The file ends inside the range (or cannot be read further): nothing past that holds a value.
         count.bytesRemaining = 0;
@@ -305,6 +312,7 @@ void RunCompositionAnalysis() {
     DrawPage();
     AddPageButton(" Cancel ");
     page.lastTick = ClockSeconds();
+    WorkSlice slice;
 
     for (;;) {
         if (page.redrawOptions == kOn) {
@@ -318,7 +326,8 @@ void RunCompositionAnalysis() {
                 page.lastTick = now;
             }
         }
-        CountCompositionChunk(page.count, inputFile);
+        do CountCompositionChunk(page.count, inputFile);
+        while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
         if (page.redrawGraphic == kOn) {
             DrawGraphic(page);
             page.redrawGraphic = kOff;
@@ -333,5 +342,6 @@ void RunCompositionAnalysis() {
         if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
         HandleMouse(page, ReadMouse());
         if (page.restartCount == kOn) Restart(page);
+        if (page.count.bytesRemaining <= 0) IdleWait();
     }
 }

@@ -1,11 +1,13 @@
 // FILE COMPOSITION ANALYSIS: how often the byte, word or double-word values occur in the file
-// or the block, counted one chunk per pass so that the page stays responsive.
+// or the block, counted in slices of chunks so that the page stays responsive.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kCompositionChunk = 16384;
+// Read and counted in one go; the overlap carried from one to the next keeps the counts
+// independent of the size.
+constexpr uint32_t kCompositionChunk = uint32_t{1} << 20;
 constexpr int kFiguresLines = 258;  // the cursor value line, an empty line, the 256 bins
 constexpr size_t kFiguresCells = 38;  // x 32..335: the option icons begin at x 340
 

@@ -44,8 +44,8 @@ uint8_t MakeBackup() {
     std::string name = CreateFreeTempFile(copy);
     if (name.empty()) return kBackupFailed;
     uint64_t length = FileLength(inputFile);
-    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1) == 0 &&
-                    FileLength(copy) == length && FileSync(copy) == 0;
+    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
+                    FileLength(copy) == length && FileSyncData(copy) == 0;
     FileClose(copy);
     if (!complete) {
         // An incomplete copy is no backup; it would only lie in the program directory.

@@ -58,8 +58,8 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
     if (record.number == 0) return kBlockCopyFailed;
     const uint64_t dataAt = kEditRecordHeaderBytes + 1;
     const int16_t to = static_cast<int16_t>(record.number);
-    bool filled = (count == 0 || CopyFileRange(static_cast<int16_t>(source), 1, count, to, dataAt) == 0) &&
-                  (!tailMoves || CopyFileRange(inputFile, last + 1, oldLength, to, dataAt + count) == 0);
+    bool filled = (count == 0 || CopyFileRange(static_cast<int16_t>(source), 1, count, to, dataAt, kSyncNext) == 0) &&
+                  (!tailMoves || CopyFileRange(inputFile, last + 1, oldLength, to, dataAt + count, kSyncNext) == 0);
     if (!filled || SealEditRecord(record, r) != 0) {
         DiscardEditRecord(record);  // the file was not touched: the record holds nothing needed
         return kBlockCopyFailed;
@@ -98,7 +98,7 @@ uint8_t GrowOpenFile(uint64_t size) {
         }
         length += n;
     }
-    if (FileSync(inputFile) != 0) {
+    if (FileSyncData(inputFile) != 0) {
         KeepEditRecord(record);
         return kBlockCopyFailed;
     }

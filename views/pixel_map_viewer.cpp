@@ -189,6 +189,7 @@ void PixelMapLoop::Run(const ViewCommands& commands) {
             loop.pendingRedraw = kRedrawNone;
         }
         BlinkMapCursor(kCursorBlink);
+        IdleWait();
         loop.key = ReadKey();
         loop.mouse = ReadMouse();
         const MouseState& m = loop.mouse;
