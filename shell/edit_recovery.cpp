@@ -28,16 +28,16 @@ bool AlreadyFinished(const EditRecord& r) {
 
 // Applies a whole record of the open file, which `record` holds open and locked. True when the
 // record (and the file its bytes came from) may be deleted.
-bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool& changed) {
+bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool startUp, bool& changed) {
     const std::string kept = "; it is kept in " + name + ".";
     const uint64_t length = FileLength(inputFile);
     // While the edit ran the file's length stayed between its old and its new length.
     if (length < std::min(r.oldLength, r.newLength) || length > std::max(r.oldLength, r.newLength)) {
-        Note("An interrupted edit of " + OpenFileName() + " was not applied: the file's length changed since" + kept);
+        if (startUp) Note("An interrupted edit of " + OpenFileName() + " was not applied: the file's length changed since" + kept);
         return false;
     }
     if (!editState.fileWritable) {
-        Note("An interrupted edit of " + OpenFileName() + " was not applied: the file is open for read only" + kept);
+        if (startUp) Note("An interrupted edit of " + OpenFileName() + " was not applied: the file is open for read only" + kept);
         return false;
     }
     int from = record;
@@ -62,14 +62,14 @@ bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool& 
             Note("An edit of " + OpenFileName() + " had already finished; its record " + name + " was removed.");
             return true;
         }
-        Note("An interrupted edit of " + OpenFileName() + " was not applied: its saved bytes are damaged" + kept);
+        if (startUp) Note("An interrupted edit of " + OpenFileName() + " was not applied: its saved bytes are damaged" + kept);
         return false;
     }
     ApplyResult result = ApplyEditRecord(r, from, fromPos);
     closeSource();
     if (result != ApplyResult::Done) {
         if (result == ApplyResult::Torn) changed = true;
-        Note("An interrupted edit of " + OpenFileName() + " could not be finished: the file could not be written" + kept);
+        if (startUp) Note("An interrupted edit of " + OpenFileName() + " could not be finished: the file could not be written" + kept);
         return false;
     }
     changed = true;
@@ -89,7 +89,7 @@ bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool& 
 
 }  // namespace
 
-bool RecoverInterruptedEdits(bool reportOthers) {
+bool RecoverInterruptedEdits(bool startUp) {
     FileIdentity self;
     const bool selfKnown = FileIsOpen(inputFile) && FileIdentityOf(inputFile, self);
     std::vector<std::string> names = FileList(programDir, "j*.tmp");
@@ -113,12 +113,14 @@ bool RecoverInterruptedEdits(bool reportOthers) {
         switch (DecodeEditRecord(header, got, r)) {
         case RecordState::Unready:
             remove = true;
-            Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
+            if (startUp) Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
             break;
-        case RecordState::Damaged: Note("The edit record " + name + " is damaged and was not applied; it is kept."); break;
+        case RecordState::Damaged:
+            if (startUp) Note("The edit record " + name + " is damaged and was not applied; it is kept.");
+            break;
         case RecordState::Ready:
-            if (selfKnown && SameIdentity(r.target, self) && HeadMatches(r)) remove = FinishEdit(record, name, r, changed);
-            else if (reportOthers)
+            if (selfKnown && SameIdentity(r.target, self) && HeadMatches(r)) remove = FinishEdit(record, name, r, startUp, changed);
+            else if (startUp)
                 Note(name + " holds an interrupted edit of '" + r.targetPath + "'; it is kept until that file is opened.");
             break;
         }

@@ -114,7 +114,7 @@ TEST_F(EditRecoveryTest, ARecordOfAnotherFileWaitsForThatFile) {
     EXPECT_TRUE(Said(record + " holds an interrupted edit of '" + Path("a.bin") + "'"));
     HeadlessReset();
     EXPECT_FALSE(RecoverInterruptedEdits(false));
-    EXPECT_EQ(HeadlessTerminal(), "") << "quiet about other files when asked";
+    EXPECT_EQ(HeadlessTerminal(), "") << "between edits, other files' records are not named";
 
     // A new file under the old name is another file, even where it gets the old one's number.
     fs::remove(dir / "a.bin");
@@ -178,6 +178,9 @@ TEST_F(EditRecoveryTest, ARecordThatCannotBeAppliedIsKeptAndReported) {
     EXPECT_FALSE(RecoverInterruptedEdits(true));
     EXPECT_TRUE(Said("the file is open for read only; it is kept in " + record + "."));
     EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
+    HeadlessReset();
+    EXPECT_FALSE(RecoverInterruptedEdits(false));
+    EXPECT_EQ(HeadlessTerminal(), "") << "a kept record is not reported again at every edit";
 }
 
 // A record whose header was never written changed no file: it is only in the way.
