@@ -176,9 +176,11 @@ RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
     d.headSum = GetLE(in + 76, 8);
     d.targetPath.assign(reinterpret_cast<const char*>(in + kPathAt), pathBytes);
     d.sourceName.assign(reinterpret_cast<const char*>(in + kPathAt + pathBytes), sourceBytes);
-    if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit) return RecordState::Damaged;
+    if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit)
+        return RecordState::Damaged;
     // The after-image lies inside the new length and starts at a real position.
-    if (d.first == 0 || d.first - 1 > d.newLength || d.dataLength > d.newLength - (d.first - 1)) return RecordState::Damaged;
+    if (d.first == 0 || d.first - 1 > d.newLength || d.dataLength > d.newLength - (d.first - 1))
+        return RecordState::Damaged;
     if (d.headLength > kEditRecordHeadBytes || d.headLength > HeadEnd(d)) return RecordState::Damaged;
     if (!d.sourceName.empty() && !UsableSourceName(d.sourceName)) return RecordState::Damaged;
     r = d;

@@ -23,23 +23,22 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b) { return a.devic
 // The open file already holds the record's after-image: the edit ended and only its record stayed.
 bool AlreadyFinished(const EditRecord& r) {
     uint64_t sum = 0;
-    return FileLength(inputFile) == r.newLength && FileRangeSum(inputFile, r.first, r.dataLength, sum) && sum == r.dataSum;
+    return FileLength(inputFile) == r.newLength && FileRangeSum(inputFile, r.first, r.dataLength, sum) &&
+           sum == r.dataSum;
 }
 
 // Applies a whole record of the open file, which `record` holds open and locked. True when the
 // record (and the file its bytes came from) may be deleted.
 bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool startUp, bool& changed) {
-    const std::string kept = "; it is kept in " + name + ".";
+    auto kept = [&](const std::string& what) {
+        if (startUp) Note("An interrupted edit of " + OpenFileName() + " " + what + "; it is kept in " + name + ".");
+        return false;
+    };
     const uint64_t length = FileLength(inputFile);
     // While the edit ran the file's length stayed between its old and its new length.
-    if (length < std::min(r.oldLength, r.newLength) || length > std::max(r.oldLength, r.newLength)) {
-        if (startUp) Note("An interrupted edit of " + OpenFileName() + " was not applied: the file's length changed since" + kept);
-        return false;
-    }
-    if (!editState.fileWritable) {
-        if (startUp) Note("An interrupted edit of " + OpenFileName() + " was not applied: the file is open for read only" + kept);
-        return false;
-    }
+    if (length < std::min(r.oldLength, r.newLength) || length > std::max(r.oldLength, r.newLength))
+        return kept("was not applied: the file's length changed since");
+    if (!editState.fileWritable) return kept("was not applied: the file is open for read only");
     int from = record;
     uint64_t fromPos = kEditRecordHeaderBytes + 1;
     uint64_t sum = 0;
@@ -62,15 +61,13 @@ bool FinishEdit(int record, const std::string& name, const EditRecord& r, bool s
             Note("An edit of " + OpenFileName() + " had already finished; its record " + name + " was removed.");
             return true;
         }
-        if (startUp) Note("An interrupted edit of " + OpenFileName() + " was not applied: its saved bytes are damaged" + kept);
-        return false;
+        return kept("was not applied: its saved bytes are damaged");
     }
     ApplyResult result = ApplyEditRecord(r, from, fromPos);
     closeSource();
     if (result != ApplyResult::Done) {
         if (result == ApplyResult::Torn) changed = true;
-        if (startUp) Note("An interrupted edit of " + OpenFileName() + " could not be finished: the file could not be written" + kept);
-        return false;
+        return kept("could not be finished: the file could not be written");
     }
     changed = true;
     // The bytes came from a file of their own (a backup): it has served its purpose.
@@ -113,15 +110,18 @@ bool RecoverInterruptedEdits(bool startUp) {
         switch (DecodeEditRecord(header, got, r)) {
         case RecordState::Unready:
             remove = true;
-            if (startUp) Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
+            if (startUp)
+                Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
             break;
         case RecordState::Damaged:
             if (startUp) Note("The edit record " + name + " is damaged and was not applied; it is kept.");
             break;
         case RecordState::Ready:
-            if (selfKnown && SameIdentity(r.target, self) && HeadMatches(r)) remove = FinishEdit(record, name, r, startUp, changed);
+            if (selfKnown && SameIdentity(r.target, self) && HeadMatches(r))
+                remove = FinishEdit(record, name, r, startUp, changed);
             else if (startUp)
-                Note(name + " holds an interrupted edit of '" + r.targetPath + "'; it is kept until that file is opened.");
+                Note(name + " holds an interrupted edit of '" + r.targetPath +
+                     "'; it is kept until that file is opened.");
             break;
         }
         // Deleted while still locked, so that no other start takes it up in between.

@@ -92,7 +92,8 @@ uint8_t GrowOpenFile(uint64_t size) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, size - length));
         if (FileWrite(inputFile, length + 1, zeros.data(), n) != 0) {
             // A failed growth gives the file its old length back.
-            if (FileSetLength(inputFile, oldLength) == 0 && FileLength(inputFile) == oldLength) DiscardEditRecord(record);
+            const bool lengthBack = FileSetLength(inputFile, oldLength) == 0 && FileLength(inputFile) == oldLength;
+            if (lengthBack) DiscardEditRecord(record);
             else KeepEditRecord(record);
             return kBlockCopyFailed;
         }
