@@ -77,6 +77,12 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
 int FileSetLength(int number, uint64_t length);
 int FileSync(int number);
+int FileSyncData(int number);                // the bytes and the length, not the times
+// Copies `count` bytes of `source` from position `from` to `dest` at `to`, in the kernel where it can.
+// A source that ends early is an error; each step of up to kFileCopyStep bytes counts as one write.
+// `syncNext`: the caller syncs `dest` next, so its writing to disk may start during the copy.
+constexpr uint64_t kFileCopyStep = 1024 * 1024;
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext);
 uint64_t FileLength(int number);
 uint64_t FilePosition(int number);           // 1-based position of the next byte
 bool FileExists(const std::string& path);
