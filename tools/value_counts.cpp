@@ -9,7 +9,7 @@
 #endif
 
 void AddByteCounts(const uint8_t* p, size_t n, int64_t bins[256]) {
-    // 32-bit counters stay exact for pieces of up to 4 GiB per table; larger buffers go in pieces.
+    // A 32-bit counter holds any count of a 1 GiB piece; larger buffers go piece by piece.
     constexpr size_t kPiece = size_t{1} << 30;
     while (n > 0) {
         const size_t m = n < kPiece ? n : kPiece;
