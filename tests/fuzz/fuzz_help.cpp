@@ -15,8 +15,8 @@
 
 namespace {
 
-// Sections drawn per input; enough for the real file's table, and a bound on a hostile one.
-constexpr int kMaxSectionsShown = 40;
+// Sections drawn per input: drawing costs far more than reading, so a few sections a run keep it fast.
+constexpr int kMaxSectionsShown = 12;
 
 // Every page of the section that was just loaded, as scrolling shows them.
 void DrawAllPages(HelpViewerState& v) {

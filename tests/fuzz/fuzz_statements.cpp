@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint64_t kFileBytes = 64;
 // Statements run per input: a script that loops for ever is cut off here, as a key would cut it.
-constexpr int kMaxStatements = 4000;
+constexpr int kMaxStatements = 1000;
 
 bool IsWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';

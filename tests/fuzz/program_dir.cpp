@@ -66,5 +66,7 @@ bool PrepareFuzzShell() {
     }
     FillMenuTable();
     editState = EditState{};
+    // Pages poll the mouse on every redraw; only a page that never ends should run out.
+    HeadlessSetIdleLimit(100000);
     return true;
 }

@@ -11,5 +11,5 @@ const std::string& FuzzProgramDir();
 // backend and programDir; the path of the file written.
 std::string WriteFuzzInput(const std::string& name, const uint8_t* data, size_t size);
 // The shell as the program has it once started: default settings, fonts, menu table, a fresh
-// editState. False when the fonts could not be loaded.
+// editState, and room for the polls of many redraws. False when the fonts could not be loaded.
 bool PrepareFuzzShell();
