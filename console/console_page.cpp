@@ -4,9 +4,11 @@
 #include "console/script_store.h"
 #include "console/statement_interpreter.h"
 #include "console/text_field.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/fixed_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/status_panel.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr int kPaneRows = 12;
 constexpr int kPaneColumns = 78;
-const std::string kEnter = "\r", kEscape = "\x1b", kUp = "\xff" "H", kDown = "\xff" "P", kClose = "\xff" "k";
 
 // Output printed while another page runs (data synthesis) is kept, not drawn over that page.
 bool consoleShown = false;
@@ -55,7 +56,7 @@ void RunConsoleScript() {
         if (!text.empty()) ExecuteStatement(text);
         // A statement may have cleared the script under the pointer.
         scriptPointer = ScriptSlotInUse(scriptPointer) ? ScriptSlot(scriptPointer).nextLine : 0;
-        if (ReadKey() == "\x03") {
+        if (ReadKey() == kKeyCtrlC) {
             PrintConsoleLine("Interrupted by user");
             PrintConsoleLine("");
             break;
@@ -112,9 +113,9 @@ void RedrawConsole(uint8_t full) {
         if (line >= 1 && line <= outputCount)
             DrawText(8, static_cast<uint16_t>(64 + 16 * r), consoleOutput[line - 1].substr(0, kPaneColumns));
     }
-    DrawLine(0, 64, 639, 64, 0xFF808080);
-    DrawRect(0, 65, 639, 66, 0xFF404040);
-    DrawLine(0, 67, 639, 67, 0xFF202020);
+    DrawLine(0, 64, 639, 64, kUiLight);
+    DrawRect(0, 65, 639, 66, kUiFace);
+    DrawLine(0, 67, 639, 67, kUiDark);
     UnlockFrame();
 }
 
@@ -154,7 +155,7 @@ void RunDataConsole() {
         if (mouse.x >= 320 && mouse.x <= 628 && mouse.y >= 280 && mouse.y <= 298)
             HandleStatusPanel(mouse.x, mouse.y, mouse.buttons);
 
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             historyIndex = 0;
             bool leave = false;
             EnterLine(input, leave);
@@ -165,21 +166,21 @@ void RunDataConsole() {
             }
             input.clear();
             cursor = 0;
-        } else if (key == kUp) {
+        } else if (key == kKeyUp) {
             if (historyIndex < historyCount) {
                 ++historyIndex;
                 input = consoleHistory[historyIndex - 1];
                 cursor = static_cast<int16_t>(input.size());
             }
-        } else if (key == kDown) {
+        } else if (key == kKeyDown) {
             if (historyIndex > 0) {
                 --historyIndex;
                 input = historyIndex == 0 ? "" : consoleHistory[historyIndex - 1];
                 cursor = static_cast<int16_t>(input.size());
             }
-        } else if (key == kClose) {
+        } else if (key == kKeyCloseWindow) {
             return;
-        } else if (key == kEscape) {
+        } else if (key == kKeyEscape) {
             input.clear();
             cursor = 0;
         }

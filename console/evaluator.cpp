@@ -10,7 +10,6 @@
 #include "console/builtin_functions.h"
 #include "console/console_variables.h"
 #include "console/expression_tokens.h"
-#include "console/mapped_value_reader.h"
 #include "console/value_text.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
@@ -25,7 +24,7 @@ constexpr size_t kMaxResultLength = 65536;
 
 using Tokens = std::vector<ExpressionToken>;
 
-std::string Evaluate(std::string_view expression, int depth);
+std::string Evaluate(std::string_view expression, int depth, MappedValueReader readMapped);
 
 const char* const operatorWords[] = {"mod", "not", "and", "or", "xor"};
 
@@ -74,7 +73,8 @@ void ReplaceBinary(Tokens& tokens, size_t k, std::string text, char kind) {
 
 class Evaluation {
 public:
-    Evaluation(Tokens& tokens, int depth) : tokens(tokens), depth(depth) {}
+    Evaluation(Tokens& tokens, int depth, MappedValueReader readMapped)
+        : tokens(tokens), depth(depth), readMapped(readMapped) {}
 
     std::string Resolve();
     std::string Validate();
@@ -96,6 +96,7 @@ private:
 
     Tokens& tokens;
     int depth;
+    MappedValueReader readMapped;
 };
 
 std::string Evaluation::Resolve() {
@@ -115,7 +116,7 @@ std::string Evaluation::Resolve() {
 }
 
 std::string Evaluation::ResolveGroup(ExpressionToken& token) {
-    std::string result = Evaluate(std::string_view(token.text).substr(1, token.text.size() - 2), depth + 1);
+    std::string result = Evaluate(std::string_view(token.text).substr(1, token.text.size() - 2), depth + 1, readMapped);
     if (IsLogicText(result)) token.kind = kLogicToken;
     else if (IsErrorText(result)) return result;
     else if ((token.kind = ValueKind(result)) == kUnclassified) return ErrorText("Internal error");
@@ -132,7 +133,7 @@ std::string Evaluation::ResolveName(size_t k) {
     if (int function = FindBuiltinFunction(token.text)) {
         std::string argument;
         if (k + 1 < tokens.size() && tokens[k + 1].text[0] == '(') {
-            argument = Evaluate(tokens[k + 1].text, depth + 1);
+            argument = Evaluate(tokens[k + 1].text, depth + 1, readMapped);
             if (IsErrorText(argument)) return argument;
             tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
         }
@@ -150,7 +151,7 @@ std::string Evaluation::ResolveVariable(size_t k, int16_t variable) {
     int64_t element = 0;
     if (k + 1 < tokens.size() && tokens[k + 1].text[0] == '[') {
         const std::string& index = tokens[k + 1].text;
-        std::string result = Evaluate(std::string_view(index).substr(1, index.size() - 2), depth + 1);
+        std::string result = Evaluate(std::string_view(index).substr(1, index.size() - 2), depth + 1, readMapped);
         if (IsErrorText(result)) return result;
         element = ReadWholeNumber(result).Clamped();
         if (element < std::numeric_limits<int16_t>::min() || element > std::numeric_limits<int16_t>::max())
@@ -159,7 +160,7 @@ std::string Evaluation::ResolveVariable(size_t k, int16_t variable) {
     }
     std::string value;
     if (consoleVars[variable - 1].mappedOffset != 0) {
-        value = ReadMappedValueThroughReader(variable, static_cast<int16_t>(element));
+        value = readMapped ? readMapped(variable, static_cast<int16_t>(element)) : std::string();
         if (IsErrorText(value)) return value;
     } else {
         // An index walks along the table in creation order; it may not leave the variables in use.
@@ -384,12 +385,12 @@ std::string Evaluation::LogicalPass() {
     return "";
 }
 
-std::string Evaluate(std::string_view expression, int depth) {
+std::string Evaluate(std::string_view expression, int depth, MappedValueReader readMapped) {
     if (depth > kMaxDepth) return ErrorText("Expression is nested too deeply");
     Tokens tokens;
     std::string error = TokenizeExpression(expression, tokens);
     if (!error.empty()) return error;
-    Evaluation evaluation(tokens, depth);
+    Evaluation evaluation(tokens, depth, readMapped);
     using Step = std::string (Evaluation::*)();
     static const Step steps[] = {
         &Evaluation::Resolve,        &Evaluation::Validate,          &Evaluation::ApplySigns,
@@ -411,4 +412,6 @@ std::string Evaluate(std::string_view expression, int depth) {
 
 }  // namespace
 
-std::string EvaluateExpression(std::string_view expression) { return Evaluate(expression, 0); }
+std::string EvaluateExpression(std::string_view expression, MappedValueReader readMapped) {
+    return Evaluate(expression, 0, readMapped);
+}

@@ -2,6 +2,7 @@
 
 #include "console/script_store.h"
 #include "console/text_field.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kRows = 16;
 constexpr int kLineCells = 72;
-const std::string kEnter = "\r", kEscape = "\x1b", kUp = "\xff" "H", kDown = "\xff" "P";
 
 // The view's cursor must not blink over the editor, so no view is active while it runs.
 struct ViewModeSaved {
@@ -50,6 +50,15 @@ void EditScript() {
     int row = 0;
     int16_t column = 0;
     bool redraw = true;
+    // The cursor's row moves down, or at the last row the page scrolls a line.
+    auto rowDown = [&row] {
+        if (row == kRows - 1) {
+            ++scriptTopNumber;
+            scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
+        } else {
+            ++row;
+        }
+    };
 
     for (;;) {
         if (redraw) DrawPage(row);
@@ -57,21 +66,16 @@ void EditScript() {
         ScriptLine& current = ScriptSlot(scriptCurrentLine);
         std::string key = EditTextField(56, static_cast<uint16_t>(16 + 16 * row), column, current.text, kLineCells, 255);
 
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             // A full store takes no new line: Enter then leaves the line as it is.
             int16_t added = InsertScriptLineAfter(scriptCurrentLine, current.text.substr(static_cast<size_t>(column)));
             if (added == 0) continue;
             ScriptSlot(scriptCurrentLine).text.resize(static_cast<size_t>(column));
             scriptCurrentLine = added;
             column = 0;
-            if (row == kRows - 1) {
-                ++scriptTopNumber;
-                scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
-            } else {
-                ++row;
-            }
+            rowDown();
             redraw = true;
-        } else if (key == kUp) {
+        } else if (key == kKeyUp) {
             int16_t previous = current.prevLine;
             if (scriptCurrentLine == 1 || !ScriptSlotInUse(previous)) continue;
             scriptCurrentLine = previous;
@@ -82,18 +86,13 @@ void EditScript() {
                 --row;
             }
             redraw = true;
-        } else if (key == kDown) {
+        } else if (key == kKeyDown) {
             int16_t next = current.nextLine;
             if (!ScriptSlotInUse(next)) continue;
             scriptCurrentLine = next;
-            if (row == kRows - 1) {
-                ++scriptTopNumber;
-                scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
-            } else {
-                ++row;
-            }
+            rowDown();
             redraw = true;
-        } else if (key == kEscape) {
+        } else if (key == kKeyEscape) {
             return;
         }
     }

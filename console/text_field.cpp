@@ -1,5 +1,6 @@
 #include "console/text_field.h"
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/text_drawing.h"
@@ -89,27 +90,27 @@ std::string EditTextField(uint16_t x, uint16_t y, int16_t& cursor, std::string& 
                 ++cursor;
                 if (cursor - scroll >= visible) ++scroll;
             }
-        } else if (key == "\b") {
+        } else if (key == kKeyBackspace) {
             if (cursor > 0) {
                 copy.erase(static_cast<size_t>(cursor - 1), 1);
                 --cursor;
                 if (scroll > 0 && cursor < scroll + 1) --scroll;
             }
-        } else if (key == "\xff" "M") {
+        } else if (key == kKeyRight) {
             if (cursor < length()) ++cursor;
             if (cursor - scroll >= visible) ++scroll;
-        } else if (key == "\xff" "K") {
+        } else if (key == kKeyLeft) {
             if (cursor > 0) --cursor;
             if (scroll > 0 && cursor < scroll + 1) --scroll;
-        } else if (key == "\xff" "G") {
+        } else if (key == kKeyHome) {
             cursor = 0;
             scroll = 0;
-        } else if (key == "\xff" "O") {
+        } else if (key == kKeyEnd) {
             cursor = length();
             if (cursor >= visible) scroll = cursor - visible + 1;
-        } else if (key == "\xff" "S") {
+        } else if (key == kKeyDelete) {
             if (cursor < length()) copy.erase(static_cast<size_t>(cursor), 1);
-        } else if (key == "\x1b") {
+        } else if (key == kKeyEscape) {
             return key;
         } else {
             text = copy;

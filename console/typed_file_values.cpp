@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/console_variables.h"
-#include "console/mapped_value_reader.h"
 #include "console/value_text.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
@@ -125,4 +124,3 @@ TypedWriteResult WriteTypedValue(std::string_view typeName, std::string_view val
                                                                    : TypedWriteResult::Failed;
 }
 
-void InstallMappedValueReader() { SetMappedValueReader(ReadMappedValue); }

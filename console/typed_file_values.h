@@ -24,5 +24,3 @@ enum class TypedWriteResult : uint8_t { Written, WritingOff, UnknownType, Failed
 // only while writing is enabled.
 TypedWriteResult WriteTypedValue(std::string_view typeName, std::string_view valueText, uint64_t position = 0);
 
-// Installs ReadMappedValue as the evaluator's reader of file-mapped variables.
-void InstallMappedValueReader();

@@ -6,6 +6,7 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/settings_dialogs.h"
 #include "shell/text_drawing.h"
@@ -65,7 +66,7 @@ void RunCharacterSetDialog() {
     int top = 164 - 10 * count;
     DrawToolHeader("EDITOR CHARACTER SET");
     LockFrame();
-    SetTextColours(0xFFB4B4B4, 0xFF404040);
+    SetTextColours(kUiLabel, kUiFace);
     for (int i = 0; i < count; i++) DrawText(54, static_cast<uint16_t>(top + 20 * i), sets[i].description);
     DrawText(374, 114, "Regular font");
     DrawText(374, 134, "Softened font");

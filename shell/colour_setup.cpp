@@ -2,21 +2,21 @@
 
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/integer_field.h"
 #include "shell/main_screen.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kPlaneBox = 0xFF202020;
-constexpr uint32_t kNameText = 0xFFC8C8C8;
-constexpr uint32_t kFace = 0xFF404040;
+constexpr uint32_t kPlaneBox = kUiDark;
+constexpr uint32_t kNameText = kUiText;
 constexpr int kVisibleRows = 10;
 constexpr int kLastTop = colourSlotCount - kVisibleRows + 1;
 
@@ -62,17 +62,17 @@ void DrawPickerPlanes(uint32_t c) {
     for (uint32_t ry = 0; ry < 64; ry++)
         for (uint32_t gx = 0; gx < 64; gx++)
             PlotPixel(static_cast<int>(540 + gx), static_cast<int>(60 + ry),
-                      kBlack + (4 * ry) * 0x10000 + (4 * gx) * 0x100 + Blue(c));
+                      kUiBlack + (4 * ry) * 0x10000 + (4 * gx) * 0x100 + Blue(c));
     for (uint32_t gx = 0; gx < 64; gx++)
         for (uint32_t by = 0; by < 64; by++)
             PlotPixel(static_cast<int>(540 + gx), static_cast<int>(130 + by),
-                      kBlack + Red(c) * 0x10000 + (4 * gx) * 0x100 + 4 * by);
+                      kUiBlack + Red(c) * 0x10000 + (4 * gx) * 0x100 + 4 * by);
     int r = static_cast<int>(Red(c) / 4), g = static_cast<int>(Green(c) / 4), b = static_cast<int>(Blue(c) / 4);
-    DrawLine(540 + g, 60, 540 + g, 123, kBlack);
-    DrawLine(540 + g, 130, 540 + g, 193, kBlack);
-    DrawLine(540, 60 + r, 603, 60 + r, kBlack);
+    DrawLine(540 + g, 60, 540 + g, 123, kUiBlack);
+    DrawLine(540 + g, 130, 540 + g, 193, kUiBlack);
+    DrawLine(540, 60 + r, 603, 60 + r, kUiBlack);
     FillRect(538 + g, 58 + r, 542 + g, 62 + r, c);
-    DrawLine(540, 130 + b, 603, 130 + b, kBlack);
+    DrawLine(540, 130 + b, 603, 130 + b, kUiBlack);
     FillRect(538 + g, 128 + b, 542 + g, 132 + b, c);
 }
 
@@ -88,7 +88,7 @@ void DrawSlotRow(int row, int slot, bool selected) {
         SetTextColours(own, partner);
     }
     DrawText(32, y, " " + SixHexDigits(own) + " ");
-    SetTextColours(kNameText, selected ? settings.colours[15] : kFace);
+    SetTextColours(kNameText, selected ? settings.colours[15] : kUiFace);
     std::string name = " " + s.name.Get();
     if (name.size() < 28) name.append(28 - name.size(), ' ');
     DrawText(104, y, name);
@@ -111,7 +111,7 @@ void EditSelectedColour(const ColourPage& page) {
     int64_t value = 0;
     EditIntegerField(32, static_cast<uint16_t>(60 + 20 * (page.selected - page.top)), text, 6, 8, 0, 0xFFFFFF, "H",
                      value);
-    colour = 0xFF000000 | (static_cast<uint32_t>(value) & 0xFFFFFF);
+    colour = kUiBlack | (static_cast<uint32_t>(value) & 0xFFFFFF);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ void RunColourSetupDialog() {
                 redraw = latch = true;
             } else if (m.x >= 32 && m.x <= 95) {
                 if (page.selected == slot) {
-                    key = "\r";
+                    key = kKeyEnter;
                     latch = true;
                 } else {
                     // No latch: a button still held at the next pass opens the value field.
@@ -181,16 +181,16 @@ void RunColourSetupDialog() {
             }
         }
 
-        if (key == "\r") {
+        if (key == kKeyEnter) {
             EditSelectedColour(page);
             redraw = true;
-        } else if (key == "\xFFH") {
+        } else if (key == kKeyUp) {
             page.SelectUp();
             redraw = true;
-        } else if (key == "\xFFP") {
+        } else if (key == kKeyDown) {
             page.SelectDown();
             redraw = true;
-        } else if (key == "\x1B") {
+        } else if (key == kKeyEscape) {
             break;
         }
     }

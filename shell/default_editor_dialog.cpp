@@ -1,17 +1,18 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/settings_dialogs.h"
 #include "shell/text_drawing.h"
 
 void RunDefaultEditorDialog() {
-    currentFont = UiFont();
+    UiFontScope uiFont;
     buttonCount = 0;
     LockFrame();
     DrawDialogFrame(200, 144);
     AddButton(240, 128, "   Plain Editor   ", 1);
     AddButton(240, 168, "    Hex Editor    ", 2);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    SetTextColours(kUiText, kUiFace);
     DrawText(248, 96, "SET DEFAULT EDITOR");
     UnlockFrame();
     for (;;) {

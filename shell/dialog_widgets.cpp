@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 
 DialogButton buttonTable[kMaxButtons];
@@ -10,27 +11,17 @@ uint8_t buttonCount = 0;
 
 namespace {
 
-constexpr uint32_t kFace = 0xFF404040;
-constexpr uint32_t kLight = 0xFF808080;
-constexpr uint32_t kDark = 0xFF202020;
-constexpr uint32_t kOutline = 0xFFC8C8C8;
+constexpr uint32_t kOutline = kUiText;
 constexpr uint32_t kHover = 0xFFFF6400;
-constexpr uint32_t kBlack = 0xFF000000;
 
 // Buttons are drawn in the UI font whatever the caller uses; its font and colours come back afterwards.
 class UiTextScope {
 public:
-    UiTextScope() : font_(currentFont) {
-        std::copy(std::begin(textPalette), std::end(textPalette), palette_);
-        currentFont = UiFont();
-    }
-    ~UiTextScope() {
-        currentFont = font_;
-        std::copy(std::begin(palette_), std::end(palette_), textPalette);
-    }
+    UiTextScope() { std::copy(std::begin(textPalette), std::end(textPalette), palette_); }
+    ~UiTextScope() { std::copy(std::begin(palette_), std::end(palette_), textPalette); }
 
 private:
-    const uint8_t* font_;
+    UiFontScope font_;
     uint32_t palette_[4];
 };
 
@@ -43,10 +34,10 @@ bool PointerInside(const DialogButton& b, const MouseState& m) {
 void DrawButton(const DialogButton& b) {
     bool disabled = b.disabled == kButtonDisabled;
     int r = ButtonRight(b);
-    DrawRect(b.x, b.y, r, b.y + 32, disabled ? kBlack : kOutline);
-    FillRect(b.x + 2, b.y + 2, r - 2, b.y + 30, kLight);
+    DrawRect(b.x, b.y, r, b.y + 32, disabled ? kUiBlack : kOutline);
+    FillRect(b.x + 2, b.y + 2, r - 2, b.y + 30, kUiLight);
     UiTextScope scope;
-    SetTextColours(disabled ? kFace : kBlack, kLight);
+    SetTextColours(disabled ? kUiFace : kUiBlack, kUiLight);
     DrawText(static_cast<uint16_t>(b.x + 8), static_cast<uint16_t>(b.y + 8), b.caption);
 }
 
@@ -55,15 +46,15 @@ void DrawButton(const DialogButton& b) {
 void DrawDialogFrame(uint16_t width, uint16_t height) {
     int l = (640 - width) / 2, r = (640 + width) / 2;
     int t = 144 - height / 2, b = 144 + height / 2;
-    FillRect(l, t, r, b, kFace);
-    DrawLine(l + 1, t, r, t, kLight);
-    DrawLine(r, t, r, b - 1, kLight);
-    DrawLine(l + 2, t + 1, r - 1, t + 1, kLight);
-    DrawLine(r - 1, t + 1, r - 1, b - 2, kLight);
-    DrawLine(l, t + 1, l, b, kDark);
-    DrawLine(l, b, r - 1, b, kDark);
-    DrawLine(l + 1, t + 2, l + 1, b - 1, kDark);
-    DrawLine(l + 1, b - 1, r - 2, b - 1, kDark);
+    FillRect(l, t, r, b, kUiFace);
+    DrawLine(l + 1, t, r, t, kUiLight);
+    DrawLine(r, t, r, b - 1, kUiLight);
+    DrawLine(l + 2, t + 1, r - 1, t + 1, kUiLight);
+    DrawLine(r - 1, t + 1, r - 1, b - 2, kUiLight);
+    DrawLine(l, t + 1, l, b, kUiDark);
+    DrawLine(l, b, r - 1, b, kUiDark);
+    DrawLine(l + 1, t + 2, l + 1, b - 1, kUiDark);
+    DrawLine(l + 1, b - 1, r - 2, b - 1, kUiDark);
 }
 
 uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id) {
@@ -114,24 +105,29 @@ uint16_t PollButtons() {
     return 0;
 }
 
+void WaitForButtonRelease() {
+    while (ReadMouse().buttons > 0) {
+    }
+}
+
 void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells) {
     int w = 8 * cells;
-    if (w > 0) FillRect(x, y, x + w - 1, y + 15, kDark);
-    DrawLine(x - 1, y, x - 1, y + 16, kLight);
-    DrawLine(x - 1, y + 16, x - 1 + w, y + 16, kLight);
-    DrawLine(x, y - 1, x + w, y - 1, 0xFF181818);
-    DrawLine(x + w, y - 1, x + w, y + 15, 0xFF181818);
+    if (w > 0) FillRect(x, y, x + w - 1, y + 15, kUiDark);
+    DrawLine(x - 1, y, x - 1, y + 16, kUiLight);
+    DrawLine(x - 1, y + 16, x - 1 + w, y + 16, kUiLight);
+    DrawLine(x, y - 1, x + w, y - 1, kUiShade);
+    DrawLine(x + w, y - 1, x + w, y + 15, kUiShade);
 }
 
 void DrawToolHeader(const std::string& title) {
     LockFrame();
-    FillRect(0, 16, 639, 273, kFace);
-    DrawLine(16, 272, 623, 272, kDark);
-    DrawLine(16, 273, 623, 273, kLight);
+    FillRect(0, 16, 639, 273, kUiFace);
+    DrawLine(16, 272, 623, 272, kUiDark);
+    DrawLine(16, 273, 623, 273, kUiLight);
     for (int y = 24; y <= 38; y += 2) DrawLine(16, y, 623, y, 0xFF646464);
     // Tool pages write in the UI font and these colours after the header, so both stay set.
     currentFont = UiFont();
-    SetTextColours(kOutline, kFace);
+    SetTextColours(kOutline, kUiFace);
     int x = 304 - 4 * static_cast<int>(title.size());
     DrawText(static_cast<uint16_t>(std::max(x, 0)), 24, "  " + title + "  ");
     UnlockFrame();

@@ -25,6 +25,8 @@ extern ImageBuffer iconSheet;
 void DrawDialogFrame(uint16_t width, uint16_t height);
 uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id);  // slot 1-5, 0 when full
 uint16_t PollButtons();
+// Returns once no mouse button is down, so that the press that closed a dialog acts on nothing below it.
+void WaitForButtonRelease();
 void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells);
 void DrawToolHeader(const std::string& title);
 void LoadIconSheet();

@@ -4,6 +4,7 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 
 namespace {
@@ -27,7 +28,7 @@ uint8_t ConfirmExit() {
     UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(400, 160);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    SetTextColours(kUiText, kUiFace);
     const std::string warning = "There's a pending backup and it will be lost!";
     const std::string question = "Are you sure you want to exit?";
     DrawText(static_cast<uint16_t>(320 - 4 * warning.size()), 108, warning);

@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 
 namespace {
@@ -16,9 +18,8 @@ namespace {
 constexpr uint8_t kMarkupByte = 31;
 constexpr int kTextLeft = 24, kTextRight = 623, kTextTop = 48, kTextBottom = 255;
 constexpr int kBarLeft = 626, kBarRight = 630, kBarHeight = 208;
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kIconBox = 0xFF404040, kTrough = 0xFF404040, kThumb = 0xFF808080;
-constexpr uint32_t kFrameLight = 0xFF808080, kFrameDark = 0xFF101010;
+constexpr uint32_t kIconBox = kUiFace, kTrough = kUiFace, kThumb = kUiLight;
+constexpr uint32_t kFrameLight = kUiLight, kFrameDark = kUiDarkest;
 constexpr int kIconHome = 12, kIconHomeShown = 13, kIconBack = 14, kIconBackPressed = 15;
 constexpr double kBackPressedSeconds = 0.4;
 // "  HELP : title  " stays inside the header's stripes.
@@ -42,7 +43,7 @@ size_t MarkupSize(uint8_t code) {
 uint32_t ColourAt(std::string_view data) {
     uint32_t c = 0;
     for (int i = 3; i >= 0; i--) c = c << 8 | static_cast<uint8_t>(data[i]);
-    return c | 0xFF000000;
+    return c | kUiBlack;
 }
 
 void UseMarkupColours(const HelpMarkup& m) { SetTextColours(m.foreground, m.background); }
@@ -70,8 +71,8 @@ void DrawSegment(HelpViewerState& v, std::string_view s, int& x, int y) {
         } else {
             FillRect(x, y, x + 8 * n - 1, y + 15, m.background);
             if (m.linkStyle) {
-                DrawBuiltinTextInArea(x + 2, y + 1, shown, kBlack);
-                DrawLine(x + 1, y + 15, std::min(x + 8 * n, kTextRight), y + 15, kBlack);
+                DrawBuiltinTextInArea(x + 2, y + 1, shown, kUiBlack);
+                DrawLine(x + 1, y + 15, std::min(x + 8 * n, kTextRight), y + 15, kUiBlack);
             }
             DrawBuiltinTextInArea(x, y, shown, m.foreground);
         }
@@ -200,16 +201,16 @@ int FirstLineAtThumb(int lineCount, int mouseY, int thumbHeight) {
 }
 
 int ScrolledFirstLine(const std::string& key, int first, int lineCount) {
-    if (key == "\xffH") return first > 1 ? first - 1 : first;
-    if (key == "\xffP") return first + 12 < lineCount ? first + 1 : first;
-    if (key == "\xffI") return std::max(first - kHelpPageLines, 1);
-    if (key == "\xffQ") {
+    if (key == kKeyUp) return first > 1 ? first - 1 : first;
+    if (key == kKeyDown) return first + 12 < lineCount ? first + 1 : first;
+    if (key == kKeyPageUp) return std::max(first - kHelpPageLines, 1);
+    if (key == kKeyPageDown) {
         first += kHelpPageLines;
         if (first + 12 > lineCount) first = lineCount - 12;
         return std::max(first, 1);
     }
-    if (key == "\xffG") return 1;
-    if (key == "\xffO") return std::max(lineCount - 12, 1);
+    if (key == kKeyHome) return 1;
+    if (key == kKeyEnd) return std::max(lineCount - 12, 1);
     return first;
 }
 
@@ -300,14 +301,14 @@ void RunHelpViewer(std::string& topic) {
         if (m.wheel != -1) {
             // Entered with the pointer outside: the first count seen inside is the start.
             if (v.lastWheel == -1) v.lastWheel = m.wheel;
-            if (m.wheel > v.lastWheel) wheelKey = "\xffH";
-            else if (m.wheel < v.lastWheel) wheelKey = "\xffP";
+            if (m.wheel > v.lastWheel) wheelKey = kKeyUp;
+            else if (m.wheel < v.lastWheel) wheelKey = kKeyDown;
             v.lastWheel = m.wheel;
         }
         if (m.buttons == 1) HandleClick(v, m);
         if (!wheelKey.empty()) Scroll(v, wheelKey);
-        if (key == "\x1b") break;
-        if (key == "\x08") GoBack(v);
+        if (key == kKeyEscape) break;
+        if (key == kKeyBackspace) GoBack(v);
         else Scroll(v, key);
         if (v.backPressedUntil != 0 && ClockSeconds() > v.backPressedUntil) {
             v.backPressedUntil = 0;

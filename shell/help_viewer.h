@@ -5,12 +5,13 @@
 #include <string>
 
 #include "shell/help_file.h"
+#include "shell/palette.h"
 
 constexpr int kHelpPageLines = 13;
 constexpr int kHelpMaxLinks = 100;
 constexpr int kHelpHistory = 10;
-constexpr uint32_t kHelpForeground = 0xFFB4B4B4;
-constexpr uint32_t kHelpBackground = 0xFF202020;
+constexpr uint32_t kHelpForeground = kUiLabel;
+constexpr uint32_t kHelpBackground = kUiDark;
 constexpr uint32_t kHelpLinkColour = 0xFF00FAFA;
 
 struct HelpLink {

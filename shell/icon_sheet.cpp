@@ -2,6 +2,7 @@
 
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/palette.h"
 
 ImageBuffer iconSheet;
 
@@ -26,11 +27,11 @@ bool IsOnIcon(int icon) {
 // so the status panel and the check boxes still tell on from off.
 void DrawPlainIcon(int icon, int x, int y) {
     int r = x + kIconSize - 1, b = y + kIconSize - 1;
-    FillRect(x, y, r, b, IsOnIcon(icon) ? 0xFFC8C8C8 : 0xFF404040);
-    DrawLine(x, y, r, y, 0xFF808080);
-    DrawLine(r, y, r, b, 0xFF808080);
-    DrawLine(x, y + 1, x, b, 0xFF202020);
-    DrawLine(x, b, r - 1, b, 0xFF202020);
+    FillRect(x, y, r, b, IsOnIcon(icon) ? kUiText : kUiFace);
+    DrawLine(x, y, r, y, kUiLight);
+    DrawLine(r, y, r, b, kUiLight);
+    DrawLine(x, y + 1, x, b, kUiDark);
+    DrawLine(x, b, r - 1, b, kUiDark);
 }
 
 }  // namespace

@@ -3,18 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 
-constexpr uint32_t kFace = 0xFF404040;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kPlatformColour = 0xFF80C880;
-constexpr uint32_t kVerseColour = 0xFFA0A0A0;
+constexpr uint32_t kVerseColour = kUiDim;
 constexpr int kIconSide = 150;
 constexpr int kIconX = 400, kIconY = 48;
 constexpr int kTgaHeader = 18;
@@ -66,12 +65,12 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
     ImageBuffer icon = ReadProgramIcon();
     LockFrame();
     DrawDialogFrame(500, 220);
-    SetTextColours(kWhite, kFace);
+    SetTextColours(kUiWhite, kUiFace);
     DrawText(92, 48, "Kavel File Analyser v0.4");
     DrawText(92, 228, "Copyright (c) the Kavel developers");
-    SetTextColours(kPlatformColour, kFace);
+    SetTextColours(kPlatformColour, kUiFace);
     DrawText(92, 64, PlatformLine());
-    SetTextColours(kVerseColour, kFace);
+    SetTextColours(kVerseColour, kUiFace);
     for (size_t i = 0; i < lines.size(); i++)
         DrawText(i == 0 ? 92 : 100, static_cast<uint16_t>(112 + 16 * i), lines[i]);
     DrawImage(icon, kIconX, kIconY);
@@ -82,7 +81,7 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
     for (;;) {
         if (PollButtons() == 1) break;
         std::string key = ReadKey();
-        if (key == "\r" || key == "\x1b") break;
+        if (key == kKeyEnter || key == kKeyEscape) break;
     }
     buttonCount = 0;
     WaitForButtonRelease();

@@ -1,5 +1,6 @@
 #include "shell/integer_field.h"
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
@@ -62,20 +63,20 @@ bool IntegerField::InRange(const std::string& text) const {
 }
 
 IntegerField::Outcome IntegerField::HandleKey(const std::string& key) {
-    if (key == "\r") return Entered;
-    if (key == "\x1b") return Cancelled;
-    if (key == "\xff" "M") {  // Right
+    if (key == kKeyEnter) return Entered;
+    if (key == kKeyEscape) return Cancelled;
+    if (key == kKeyRight) {
         if (cursorOffset > 0) {
             cursorOffset--;
             if (scrollOffset > cursorOffset) scrollOffset--;
         }
-    } else if (key == "\xff" "K") {  // Left
+    } else if (key == kKeyLeft) {
         int left = width - cursorOffset - 1;
         if (left >= 0 && fieldText[left] != ' ') {
             cursorOffset++;
             if (cursorOffset - scrollOffset > window - 2) scrollOffset++;
         }
-    } else if (key == "\b") {
+    } else if (key == kKeyBackspace) {
         DeleteLeft();
     } else if (key == "-") {
         ToggleSign();
@@ -136,8 +137,6 @@ std::string IntegerField::VisibleCells() const {
 
 int IntegerField::CursorCell() const { return window - 1 + scrollOffset - cursorOffset; }
 
-namespace {
-
 void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
     LockFrame();
     DrawText(x, y, field.VisibleCells());
@@ -145,8 +144,6 @@ void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
     DrawLine(cursorX, y, cursorX, y + 15, settings.colours[10]);
     UnlockFrame();
 }
-
-}  // namespace
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,
                       int64_t maximum, const std::string& base, int64_t& value) {

@@ -36,10 +36,14 @@ private:
     void ToggleSign();
 };
 
-// Takes the keyboard until Enter or ESC. Enter leaves `text` as the edited number, right-aligned in
-// `width` characters; ESC leaves it as passed. `value` is the value of the text the field ends with.
 // The digits a field of base B, O, D or H accepts, upper case; "" for any other base.
 const char* DigitsOf(char base);
+
+// The field's visible cells at (x, y) and the cursor line in its cell.
+void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field);
+
+// Takes the keyboard until Enter or ESC. Enter leaves `text` as the edited number, right-aligned in
+// `width` characters; ESC leaves it as passed. `value` is the value of the text the field ends with.
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,
                       int64_t maximum, const std::string& base, int64_t& value);

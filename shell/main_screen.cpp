@@ -3,13 +3,12 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/menu_table.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 
 namespace {
 
-constexpr uint32_t kPanelGrey = 0xFF404040;
-constexpr uint32_t kLabelGrey = 0xFFB4B4B4;
 constexpr uint32_t kBlockBoxFill = 0xFF484440;
 
 void DrawPanelRows() {
@@ -22,9 +21,9 @@ void DrawPanelRows() {
 }
 
 void DrawBlockBox() {
-    SetTextColours(kLabelGrey, kBlockBoxFill);
+    SetTextColours(kUiLabel, kBlockBoxFill);
     FillRect(355, 371, 630, 452, kBlockBoxFill);
-    DrawRect(355, 371, 630, 452, 0xFF202020);
+    DrawRect(355, 371, 630, 452, kUiDark);
     DrawRect(354, 370, 629, 451, 0xFF787878);
     DrawText(380, 374, "Block Start");
     DrawText(524, 374, "Block End");
@@ -40,14 +39,14 @@ void DrawMainScreen() {
     UiFontScope uiFont;
     LockFrame();
     FillRect(0, 0, kScreenWidth - 1, 15, settings.colours[5]);
-    FillRect(0, 272, kScreenWidth - 1, kScreenHeight - 1, kPanelGrey);
-    DrawRect(0, 272, kScreenWidth - 1, 273, 0xFF808080);
+    FillRect(0, 272, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
+    DrawRect(0, 272, kScreenWidth - 1, 273, kUiLight);
     SetTextColours(settings.colours[4], settings.colours[5]);
     DrawText(32, 0, "Data    Blocks    Settings    Help");
     // The bar is drawn with no title highlighted; the next pointer move highlights again.
     menuHighlight = 0;
 
-    SetTextColours(kLabelGrey, kPanelGrey);
+    SetTextColours(kUiLabel, kUiFace);
     DrawPanelRows();
     DrawText(388, 314, "File Seek");
     DrawText(524, 314, "File Size");

@@ -3,17 +3,17 @@
 #include <string>
 
 #include "platform/pixel_window.h"
-#include "shell/command_dispatch.h"
 #include "shell/menu_table.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 
 namespace {
 
-constexpr uint32_t kMenuFill = 0xFF404040;
-constexpr uint32_t kMenuText = 0xFFC8C8C8;
-constexpr uint32_t kShortcutText = 0xFF808080;
-constexpr uint32_t kMenuDark = 0xFF101010;
+constexpr uint32_t kMenuFill = kUiFace;
+constexpr uint32_t kMenuText = kUiText;
+constexpr uint32_t kShortcutText = kUiLight;
+constexpr uint32_t kMenuDark = kUiDarkest;
 
 int TitleWidth(const Menu& menu) { return 8 * static_cast<int>(menu.title.size()) + 16; }
 
@@ -56,13 +56,13 @@ void DrawMenuBody(const Menu& menu, const MenuGeometry& g) {
     LockFrame();
     FillRect(g.x, 16, right, bottom, kMenuFill);
     DrawLine(g.x, 16, g.x, bottom, kMenuDark);
-    DrawLine(right, 16, right, bottom, 0xFF808080);
+    DrawLine(right, 16, right, bottom, kUiLight);
     DrawLine(g.x + 1, bottom, right, bottom, kMenuDark);
     for (int i = 1; i <= menu.itemCount; i++) {
         const MenuItem& item = menu.items[i - 1];
         if (item.command == 0) {
             DrawLine(g.x + 16, 20 * i + 17, g.x + g.width - 16, 20 * i + 17, kMenuDark);
-            DrawLine(g.x + 16, 20 * i + 18, g.x + g.width - 16, 20 * i + 18, 0xFFA0A0A0);
+            DrawLine(g.x + 16, 20 * i + 18, g.x + g.width - 16, 20 * i + 18, kUiDim);
             continue;
         }
         uint16_t y = static_cast<uint16_t>(20 * i + 8);
@@ -142,8 +142,8 @@ uint8_t RunPullDownMenu(uint8_t m) {
     return code;
 }
 
-uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons) {
-    currentFont = UiFont();
+uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons, MenuCommandRunner runCommand) {
+    UiFontScope uiFont;
     uint8_t h = TitleUnder(mx, my);
     if (h != menuHighlight) {
         LockFrame();
@@ -155,5 +155,5 @@ uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons) {
     }
     if (buttons != 1 || menuHighlight == 0) return 0;
     uint8_t code = RunPullDownMenu(menuHighlight);
-    return RunMenuCommand(code) ? 254 : 0;
+    return runCommand(code) ? 254 : 0;
 }

@@ -4,15 +4,14 @@
 #include "shell/dialog_widgets.h"
 #include "shell/integer_field.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/settings_dialogs.h"
 #include "shell/text_drawing.h"
 
 namespace {
 
-constexpr uint32_t kFace = 0xFF404040;
-constexpr uint32_t kLabel = 0xFFC8C8C8;
-constexpr uint32_t kBoxFill = 0xFF202020;
+constexpr uint32_t kBoxFill = kUiDark;
 constexpr int64_t kMaxSeekOffset = 2147483647;
 
 struct SeekChoice {
@@ -25,7 +24,7 @@ struct SeekChoice {
 void DrawSeekDialog() {
     LockFrame();
     DrawDialogFrame(300, 160);
-    SetTextColours(kLabel, kFace);
+    SetTextColours(kUiText, kUiFace);
     const std::string title = "SET SEEK BASE AND OFFSET";
     DrawText(static_cast<uint16_t>(320 - 4 * title.size()), 80, title);
     DrawText(218, 112, "Decimal");
@@ -56,7 +55,7 @@ bool Inside(const MouseState& m, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void RunSeekBaseDialog() {
-    currentFont = UiFont();
+    UiFontScope uiFont;
     SeekChoice choice{settings.seekBase, settings.seekOffset};
     bool redraw = true;
     bool latch = true;  // the press that chose the menu item must be released first

@@ -1,5 +1,6 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/palette.h"
 
 void DrawStatusIcons() {
     constexpr int y = 280;
@@ -7,7 +8,7 @@ void DrawStatusIcons() {
         DrawIcon(0, 610, y);
         return;
     }
-    FillRect(320, 280, 628, 298, 0xFF404040);
+    FillRect(320, 280, 628, 298, kUiFace);
     if (!editState.writeEnabled) {
         DrawIcon(3, 610, y);
         return;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/fixed_text.h"
 #include "shell/dialog_widgets.h"
@@ -129,10 +130,10 @@ void RunFindBlock() {
             BlinkViewCursor();
             uint16_t id = PollButtons();
             std::string key = id == 0 ? ReadKey() : std::string();
-            if (id == 1 || id == 2 || key == "\r") {
+            if (id == 1 || id == 2 || key == kKeyEnter) {
                 searchBackward = id == 2;
                 searchAgain = true;
-            } else if (id == 3 || key == "\x1b") {
+            } else if (id == 3 || key == kKeyEscape) {
                 leave = true;
             }
         }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 
@@ -14,7 +16,7 @@ uint32_t ValueWidthMask(uint8_t valueWidth) {
     switch (valueWidth) {
     case 0: return 0xFF;
     case 1: return 0xFFFF;
-    default: return 0xFFFFFFFF;
+    default: return kUiWhite;
     }
 }
 
@@ -93,21 +95,17 @@ std::string CompositionFiguresLine(const CompositionCount& count, int line) {
 
 namespace {
 
-constexpr uint32_t kPage = 0xFF404040;
-constexpr uint32_t kLabel = 0xFFB4B4B4;
-constexpr uint32_t kToDo = 0xFF202020;
+constexpr uint32_t kToDo = kUiDark;
 constexpr uint32_t kDone = 0xFF1E3C1E;
-constexpr uint32_t kDoneText = 0xFFC8C8C8;
-constexpr uint32_t kAxes = 0xFFF0F0F0;
+constexpr uint32_t kDoneText = kUiText;
+constexpr uint32_t kAxes = kUiBright;
 constexpr uint32_t kBar = 0xFF8CB48C;
-constexpr uint32_t kFigures = 0xFFC8C8C8;
+constexpr uint32_t kFigures = kUiText;
 constexpr int kFiguresShown = 12;
 constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
 constexpr size_t kFiguresCells = 36;  // x 32..319: longer lines would run into the options
 constexpr double kProgressInterval = 0.1;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
-const std::string kHome = "\xff" "G", kEnd = "\xff" "O";
 
 struct CompositionPage {
     CompositionCount count;
@@ -192,12 +190,12 @@ void UpdateProgress(CompositionPage& page) {
 void DrawGraphic(const CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
-    FillRect(0, 48, 320, 240, kPage);
+    FillRect(0, 48, 320, 240, kUiFace);
     DrawLine(60, 99, 64, 99, kAxes);
     DrawLine(64, 99, 64, 204, kAxes);
     DrawLine(60, 200, 320, 200, kAxes);
     DrawLine(320, 200, 320, 204, kAxes);
-    SetTextColours(kAxes, kPage);
+    SetTextColours(kAxes, kUiFace);
     const std::string label = CompositionMaxLabel(c.binMax);
     DrawText(static_cast<uint16_t>(std::max<int>(60 - 8 * static_cast<int>(label.size()), 0)), 92, label);
     DrawText(52, 192, "0");
@@ -210,8 +208,8 @@ void DrawGraphic(const CompositionPage& page) {
 
 void DrawFigures(const CompositionPage& page) {
     LockFrame();
-    FillRect(0, 50, 320, 240, kPage);
-    SetTextColours(kFigures, kPage);
+    FillRect(0, 50, 320, 240, kUiFace);
+    SetTextColours(kFigures, kUiFace);
     for (int i = page.figuresTop; i < page.figuresTop + kFiguresShown && i < kFiguresLines; i++) {
         std::string line = CompositionFiguresLine(page.count, i);
         if (line.size() > kFiguresCells) line.resize(kFiguresCells);
@@ -225,12 +223,12 @@ void DrawFigures(const CompositionPage& page) {
 void ScrollFigures(CompositionPage& page, const std::string& key) {
     int& top = page.figuresTop;
     const bool canUp = top > 0, canDown = top <= kLastFiguresTop - 1;
-    if (key == kUp && canUp) top--;
-    else if (key == kDown && canDown) top++;
-    else if (key == kPageUp && canUp) top = std::max(top - kFiguresShown, 0);
-    else if (key == kPageDown && canDown) top = std::min(top + kFiguresShown, kLastFiguresTop);
-    else if (key == kHome && canUp) top = 0;
-    else if (key == kEnd && canDown) top = kLastFiguresTop;
+    if (key == kKeyUp && canUp) top--;
+    else if (key == kKeyDown && canDown) top++;
+    else if (key == kKeyPageUp && canUp) top = std::max(top - kFiguresShown, 0);
+    else if (key == kKeyPageDown && canDown) top = std::min(top + kFiguresShown, kLastFiguresTop);
+    else if (key == kKeyHome && canUp) top = 0;
+    else if (key == kKeyEnd && canDown) top = kLastFiguresTop;
     else return;
     page.redrawFigures = kOn;
 }
@@ -280,7 +278,7 @@ void Restart(CompositionPage& page) {
 void DrawPage() {
     DrawToolHeader("FILE COMPOSITION ANALYSIS");
     LockFrame();
-    SetTextColours(kLabel, kPage);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(362, 52, "Whole file");
     DrawText(362, 72, "Block only");
     DrawText(362, 102, "Graphic");
@@ -327,7 +325,7 @@ void RunCompositionAnalysis() {
         }
         if (PollButtons() != 0) return;
         const std::string key = ReadKey();
-        if (key == "\r" || key == "\x1b") return;
+        if (key == kKeyEnter || key == kKeyEscape) return;
         if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
         HandleMouse(page, ReadMouse());
         if (page.restartCount == kOn) Restart(page);

@@ -6,12 +6,14 @@
 #include "console/statement_interpreter.h"
 #include "console/text_field.h"
 #include "console/value_text.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/integer_field.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/status_panel.h"
@@ -100,9 +102,7 @@ std::string StepSynthesisType(const std::string& typeName, int step) {
 
 namespace {
 
-constexpr uint32_t kPageColour = 0xFF404040;
-constexpr uint32_t kLabelColour = 0xFFB4B4B4;
-constexpr uint32_t kFieldBack = 0xFF202020;
+constexpr uint32_t kFieldBack = kUiDark;
 constexpr int kFigureSlot = 13;  // "Figure foreground"
 constexpr uint16_t kCancelId = 1, kGenerateId = 2;
 constexpr int kFormulaCells = 55, kFormulaLength = 64, kTypeCells = 15, kCountCells = 23;
@@ -110,7 +110,6 @@ constexpr uint16_t kMessageX = 24, kMessageY = 224;
 // The message line ends before the Cancel button at x 400.
 constexpr int kMessageRight = 391, kMessageCells = (kMessageRight + 1 - kMessageX) / 8;
 
-const std::string kEnter = "\r", kEscape = "\x1b", kUp = "\xff" "H", kDown = "\xff" "P";
 
 struct SynthesisPage {
     std::string typeName;
@@ -169,7 +168,7 @@ void MatchGenerateButton() {
 void DrawLayout() {
     DrawToolHeader("DATA SYNTHESIS");
     LockFrame();
-    SetTextColours(kLabelColour, kPageColour);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(24, 48, "Formula:");
     DrawInputBox(22, 66, 56);
     DrawText(480, 48, "Data type:");
@@ -194,7 +193,7 @@ void DrawCount(uint16_t y, const std::string& grey, int32_t value) {
         SetTextColours(settings.colours[kFigureSlot], kFieldBack);
         DrawText(24, y, PadLeft(FormatSigned(value), kCountCells));
     } else {
-        SetTextColours(kPageColour, kFieldBack);
+        SetTextColours(kUiFace, kFieldBack);
         DrawText(24, y, PadRight(grey, kCountCells));
     }
 }
@@ -214,8 +213,8 @@ void DrawValues(const SynthesisPage& page) {
 
 void DrawMessage(const std::string& message) {
     LockFrame();
-    FillRect(kMessageX, kMessageY, kMessageRight, kMessageY + 15, kPageColour);
-    SetTextColours(kLabelColour, kPageColour);
+    FillRect(kMessageX, kMessageY, kMessageRight, kMessageY + 15, kUiFace);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(kMessageX, kMessageY, message.substr(0, kMessageCells));
     UnlockFrame();
 }
@@ -253,7 +252,7 @@ void HandlePress(SynthesisPage& page, const MouseState& m) {
     page.redraw = true;
 }
 
-bool EscapePressed() { return ReadKey() == kEscape; }
+bool EscapePressed() { return ReadKey() == kKeyEscape; }
 
 // True when the page is done; a failure keeps it open with its message and the values written.
 bool Generate(const SynthesisPage& page) {
@@ -305,17 +304,17 @@ void RunDataSynthesis() {
         std::string key = EditFormula(page);
         editState.viewMode = viewMode;
         const uint16_t id = PollButtons();
-        if (id == kCancelId) key = kEscape;
-        if (id == kGenerateId) key = kEnter;
-        if (key == kEnter) {
+        if (id == kCancelId) key = kKeyEscape;
+        if (id == kGenerateId) key = kKeyEnter;
+        if (key == kKeyEnter) {
             if (!editState.writeEnabled) continue;
             if (Generate(page)) break;
             // A held Generate button would start the same run again on every pass.
             WaitForButtonRelease();
-        } else if (key == kEscape) {
+        } else if (key == kKeyEscape) {
             break;
-        } else if (key == kUp || key == kDown) {
-            page.typeName = StepSynthesisType(page.typeName, key == kUp ? -1 : 1);
+        } else if (key == kKeyUp || key == kKeyDown) {
+            page.typeName = StepSynthesisType(page.typeName, key == kKeyUp ? -1 : 1);
             page.redraw = true;
         }
     }

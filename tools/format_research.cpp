@@ -4,7 +4,9 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
+#include "shell/message_box.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/view_frame.h"
 
@@ -52,7 +54,7 @@ bool StartNewResearch(const std::string& path, const std::string& name) {
 void DrawResearchPage(const std::string& message) {
     DrawToolHeader("FILE FORMAT RESEARCH");
     LockFrame();
-    SetTextColours(0xFFB4B4B4, 0xFF404040);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(24, 48, message);
     UnlockFrame();
 }

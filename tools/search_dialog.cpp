@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tools/block_finder.h"
@@ -20,15 +22,11 @@ uint8_t caseSensitive = 0;
 
 namespace {
 
-constexpr uint32_t kLabelColour = 0xFFB4B4B4, kPageColour = 0xFF404040;
-constexpr uint32_t kFieldText = 0xFF00C800, kFieldBack = 0xFF202020;
+constexpr uint32_t kFieldText = kUiGreen, kFieldBack = kUiDark;
 constexpr int kCursorColourSlot = 10;  // "Datatype editing cursor"
 constexpr int kFindY = 68, kReplaceY = 108, kFieldX = 22;
 constexpr uint16_t kSearchId = 1, kChangeId = 2, kCancelId = 99;
 
-const std::string kTab = "\t", kBackspace = "\b", kEnter = "\r", kEscape = "\x1b";
-const std::string kDelete = "\xff" "S", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kHome = "\xff" "G", kEnd = "\xff" "O";
 
 const char* const kOptionLabels[] = {
     "Numeric search", "Case-sensitive for strings", "Find string/numbers anywhere in the file",
@@ -45,7 +43,7 @@ uint8_t Flag(bool on) { return on ? kOn : kOff; }
 void DrawLayout() {
     DrawToolHeader("SEARCH");
     LockFrame();
-    SetTextColours(kLabelColour, kPageColour);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(24, 50, "Find:");
     DrawText(24, 90, "Replace with:");
     DrawInputBox(kFieldX, kFindY, kSearchTextCells);
@@ -113,25 +111,25 @@ bool EditField(Page& page, const std::string& key) {
     size_t& c = page.replaceActive ? page.replaceCursor : page.findCursor;
     c = std::min(c, t.size());
     const bool wasEmpty = t.empty();
-    if (key == kTab) {
+    if (key == kKeyTab) {
         page.replaceActive = !page.replaceActive;
     } else if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
         if (t.size() >= kSearchTextCells) return true;
         t.insert(c, key);
         c++;
-    } else if (key == kBackspace) {
+    } else if (key == kKeyBackspace) {
         if (c == 0) return true;
         t.erase(--c, 1);
-    } else if (key == kDelete) {
+    } else if (key == kKeyDelete) {
         if (c >= t.size()) return true;
         t.erase(c, 1);
-    } else if (key == kLeft) {
+    } else if (key == kKeyLeft) {
         if (c > 0) c--;
-    } else if (key == kRight) {
+    } else if (key == kKeyRight) {
         if (c < t.size()) c++;
-    } else if (key == kHome) {
+    } else if (key == kKeyHome) {
         c = 0;
-    } else if (key == kEnd) {
+    } else if (key == kKeyEnd) {
         c = t.size();
     } else {
         return false;
@@ -214,10 +212,10 @@ void RunSearchDialog() {
         if (m.buttons == 1) HandleClick(page, m);
         std::string key = ReadKey();
         if (key.empty() || EditField(page, key)) continue;
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             StartFind();
             leave = true;
-        } else if (key == kEscape) {
+        } else if (key == kKeyEscape) {
             leave = true;
         }
     }
@@ -228,7 +226,7 @@ void RunSearchDialog() {
 uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
     DrawToolHeader("SEARCH");
     LockFrame();
-    SetTextColours(0xFFF0F0F0, kPageColour);
+    SetTextColours(kUiBright, kUiFace);
     DrawText(160, 56, "Warning: strings are not the same size!");
     DrawText(164, 72, "How should we perform the replacement?");
     UnlockFrame();
@@ -256,7 +254,7 @@ uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
             result = kReplaceAdjustSize;
             break;
         }
-        if (id == 4 || ReadKey() == kEscape) break;
+        if (id == 4 || ReadKey() == kKeyEscape) break;
     }
     buttonCount = 0;
     return result;

@@ -2,16 +2,18 @@
 // and Change from the message line below the view until Done.
 #include "tools/search_runner.h"
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/message_box.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
 #include "views/view_frame.h"
 
 namespace {
 
-const std::string kEnter = "\r", kEscape = "\x1b";
 
 enum class Command { None, Forward, Backward, Change, Leave };
 
@@ -71,8 +73,8 @@ Command WaitForCommand(const Run& run) {
             if (id == 3) return Command::Leave;
         }
         std::string key = ReadKey();
-        if (key == kEnter) return Command::Forward;
-        if (key == kEscape) return Command::Leave;
+        if (key == kKeyEnter) return Command::Forward;
+        if (key == kKeyEscape) return Command::Leave;
     }
 }
 
@@ -114,11 +116,11 @@ void RunSearch(Run& run, uint8_t scope) {
 void DrawSearchMessage(const std::string& text) {
     currentFont = UiFont();
     LockFrame();
-    FillRect(0, 208, 639, 273, 0xFF404040);
-    DrawRect(0, 208, 639, 209, 0xFF808080);
-    DrawLine(16, 272, 623, 272, 0xFF202020);
-    DrawLine(16, 273, 623, 273, 0xFF808080);
-    SetTextColours(0xFFB4B4B4, 0xFF404040);
+    FillRect(0, 208, 639, 273, kUiFace);
+    DrawRect(0, 208, 639, 209, kUiLight);
+    DrawLine(16, 272, 623, 272, kUiDark);
+    DrawLine(16, 273, 623, 273, kUiLight);
+    SetTextColours(kUiLabel, kUiFace);
     DrawText(32, 232, text);
     UnlockFrame();
 }

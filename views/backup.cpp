@@ -7,6 +7,8 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/message_box.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/view_frame.h"
 
@@ -76,7 +78,7 @@ void RunBackupDialog() {
     UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(500, 160);
-    SetTextColours(0xFFFFFFFF, 0xFF404040);
+    SetTextColours(kUiWhite, kUiFace);
     DrawText(128, 112, "What would you like to do with the current backup?");
     UnlockFrame();
     buttonCount = 0;

@@ -7,14 +7,14 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
 
 namespace {
 
-constexpr uint32_t kTitleColour = 0xFFC8C8C8;
-constexpr uint32_t kLineColour = 0xFFA0A0A0;
-constexpr uint32_t kBoxColour = 0xFF404040;
+constexpr uint32_t kTitleColour = kUiText;
+constexpr uint32_t kLineColour = kUiDim;
 constexpr double kProgressInterval = 0.1;
 
 void DrawLineAt(uint16_t y, const std::string& text) {
@@ -41,8 +41,7 @@ uint8_t CompareBlock() {
     int buffer = OpenCopyBufferForReading();
     if (buffer == 0) return kBlockNoBuffer;
 
-    const uint8_t* font = currentFont;
-    currentFont = UiFont();
+    UiFontScope uiFont;
     const int64_t bufferLength = static_cast<int64_t>(FileLength(buffer));
     const int64_t blockSize = editState.blockEnd >= editState.blockStart
                                   ? static_cast<int64_t>(editState.blockEnd - editState.blockStart + 1) : 0;
@@ -50,9 +49,9 @@ uint8_t CompareBlock() {
     uint16_t lineY = 96;
     LockFrame();
     DrawDialogFrame(500, 200);
-    SetTextColours(kTitleColour, kBoxColour);
+    SetTextColours(kTitleColour, kUiFace);
     DrawText(100, 64, "REPORT OF COMPARISON");
-    SetTextColours(kLineColour, kBoxColour);
+    SetTextColours(kLineColour, kUiFace);
     int64_t compareCount = bufferLength;
     if (sizeDifference > 0) {
         compareCount = blockSize;
@@ -91,7 +90,6 @@ uint8_t CompareBlock() {
             if (!ReadKey().empty()) {
                 DrawLineAt(lineY + 16, "Comparison interrupted!  Press any key...");
                 FileClose(buffer);
-                currentFont = font;
                 WaitKey();
                 return kBlockDone;
             }
@@ -106,7 +104,6 @@ uint8_t CompareBlock() {
     DrawText(100, lineY, first);
     if (!second.empty()) DrawText(100, lineY + 16, second);
     UnlockFrame();
-    currentFont = font;
 
     buttonCount = 0;
     AddButton(296, 192, "  OK  ", 1);

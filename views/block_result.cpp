@@ -1,8 +1,6 @@
 #include <string>
 
-#include "platform/pixel_window.h"
-#include "shell/dialog_widgets.h"
-#include "shell/text_drawing.h"
+#include "shell/message_box.h"
 #include "views/block_operations.h"
 
 namespace {
@@ -29,18 +27,5 @@ void ShowBlockResult(uint8_t code) {
     if (code == kBlockDone) return;
     ResultText text = TextFor(code);
     std::string message = text.message ? text.message : "Unknown error #" + std::to_string(code);
-    std::string caption = text.caption;
-
-    UiFontScope uiFont;
-    LockFrame();
-    DrawDialogFrame(300, 100);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
-    DrawText(static_cast<uint16_t>(320 - 4 * message.size()), 112, message);
-    UnlockFrame();
-
-    buttonCount = 0;
-    AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 138, caption, 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
-    buttonCount = 0;
+    ShowMessageBox({message, text.caption});
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
@@ -14,7 +15,6 @@ const std::string kInfinityText = "\xEC\xED";
 
 namespace {
 
-const std::string kKeyLeft = "\xff" "K", kKeyRight = "\xff" "M";
 
 std::string RightAligned(const std::string& text, size_t width) {
     return text.size() >= width ? text.substr(0, width) : std::string(width - text.size(), ' ') + text;
@@ -30,14 +30,6 @@ void DropZeroAfterSign(std::string& trimmed) {
 void ClampCursor(IntegerField& frame, size_t length) {
     if (frame.cursorOffset > length) frame.cursorOffset = static_cast<uint8_t>(length);
     if (frame.scrollOffset > frame.cursorOffset) frame.scrollOffset = frame.cursorOffset;
-}
-
-void DrawField(uint16_t x, uint16_t y, const IntegerField& frame) {
-    LockFrame();
-    DrawText(x, y, frame.VisibleCells());
-    int cursorX = x + 8 * frame.CursorCell();
-    DrawLine(cursorX, y, cursorX, y + 15, settings.colours[10]);
-    UnlockFrame();
 }
 
 // The mantissa keeps one digit before the point: "12.5" becomes "1.25". False when it has only one.
@@ -87,8 +79,8 @@ void FloatField::SetText(const std::string& trimmed) { frame.fieldText = RightAl
 void FloatField::ClampCursor() { ::ClampCursor(frame, Trimmed().size()); }
 
 IntegerField::Outcome FloatField::HandleKey(const std::string& key) {
-    if (key == "\r") return IntegerField::Entered;
-    if (key == "\x1b") return IntegerField::Cancelled;
+    if (key == kKeyEnter) return IntegerField::Entered;
+    if (key == kKeyEscape) return IntegerField::Cancelled;
     if (key == kKeyLeft || key == kKeyRight) {
         if (!specialValue) frame.HandleKey(key);
     } else if (key == "n" || key == "i") {
@@ -103,7 +95,7 @@ IntegerField::Outcome FloatField::HandleKey(const std::string& key) {
         ToggleSign();
     } else if (key == ".") {
         InsertPoint();
-    } else if (key == "\b") {
+    } else if (key == kKeyBackspace) {
         DeleteLeft();
     }
     return IntegerField::Editing;
@@ -233,11 +225,11 @@ bool Int64Field::InRange(const std::string& trimmed) const {
 void Int64Field::SetText(std::string trimmed) { frame.fieldText = RightAligned(trimmed, frame.width); }
 
 IntegerField::Outcome Int64Field::HandleKey(const std::string& key) {
-    if (key == "\r") return IntegerField::Entered;
-    if (key == "\x1b") return IntegerField::Cancelled;
+    if (key == kKeyEnter) return IntegerField::Entered;
+    if (key == kKeyEscape) return IntegerField::Cancelled;
     if (key == kKeyLeft || key == kKeyRight) {
         frame.HandleKey(key);
-    } else if (key == "\b") {
+    } else if (key == kKeyBackspace) {
         DeleteLeft();
     } else if (key == "-") {
         if (isSigned) ToggleSign();
@@ -281,7 +273,7 @@ void Int64Field::ToggleSign() {
 void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
     SetTextColours(settings.colours[11], settings.colours[12]);
     FloatField field(text, width, window);
-    DrawField(x, y, field.frame);
+    DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
         if (key.empty()) continue;
@@ -292,7 +284,7 @@ void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
             value = FloatFieldValue(text.compare(0, 1, "!") == 0 ? "" : text);
             return;
         }
-        DrawField(x, y, field.frame);
+        DrawIntegerField(x, y, field.frame);
     }
 }
 
@@ -300,13 +292,13 @@ void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
                     const std::string& base) {
     SetTextColours(settings.colours[11], settings.colours[12]);
     Int64Field field(text, width, window, isSigned, base);
-    DrawField(x, y, field.frame);
+    DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
         if (key.empty()) continue;
         IntegerField::Outcome outcome = field.HandleKey(key);
         if (outcome == IntegerField::Entered) text = field.frame.fieldText;
         if (outcome != IntegerField::Editing) return;
-        DrawField(x, y, field.frame);
+        DrawIntegerField(x, y, field.frame);
     }
 }

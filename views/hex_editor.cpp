@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -14,7 +15,6 @@ constexpr int kRows = 16;
 constexpr int kColumns = 16;
 constexpr uint64_t kPageBytes = 256;
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M";
 
 uint32_t Colour(int slot) { return settings.colours[slot]; }
 constexpr int kEditorBackground = 1;
@@ -166,11 +166,11 @@ int HexDigitValue(const std::string& key) {
 bool HexOwnKey(ViewLoop& loop) {
     if (!ValueEdit()) return false;
     const std::string& key = loop.key;
-    if (key == kLeft && E().nibble == 1) {
+    if (key == kKeyLeft && E().nibble == 1) {
         SetNibble(0);
         return true;
     }
-    if (key == kRight && E().nibble == 0) {
+    if (key == kKeyRight && E().nibble == 0) {
         SetNibble(1);
         return true;
     }
@@ -184,7 +184,7 @@ bool HexOwnKey(ViewLoop& loop) {
 
 const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop};
 
-void RunHexEditor() { RunByteView(kHexByteView); }
+void RunHexEditor(const ViewCommands& commands) { RunByteView(kHexByteView, commands); }
 
 void RenderHexPage() {
     const EditState& e = E();
@@ -193,14 +193,7 @@ void RenderHexPage() {
     FillRect(0, 16, kScreenWidth - 1, 271, Colour(kEditorBackground));
     for (int r = 0; r < kRows; r++) {
         uint64_t rowTop = e.pageTop + 16 * static_cast<uint64_t>(r);
-        int inFrom = kColumns, inTo = kColumns - 1;  // the block's columns on this row, none by default
-        if (e.blockStart != 0) {
-            uint64_t lo = std::max(e.blockStart, rowTop), hi = std::min(e.blockEnd, rowTop + 15);
-            if (lo <= hi) {
-                inFrom = static_cast<int>(lo - rowTop);
-                inTo = static_cast<int>(hi - rowTop);
-            }
-        }
+        const auto [inFrom, inTo] = BlockColumnsOnRow(rowTop, kColumns);
         DrawHexRun(r, 0, std::min(inFrom, kColumns) - 1);
         DrawHexRun(r, inFrom, inTo);
         DrawHexRun(r, std::max(inTo + 1, inFrom), kColumns - 1);

@@ -5,7 +5,7 @@
 #include "views/view_frame.h"
 
 // The view loop; returns after a menu command, a view change, or when the program is to end (viewMode 0).
-void RunHexEditor();
+void RunHexEditor(const ViewCommands& commands);
 void RenderHexPage();
 void SyncHexCursor();
 void BlinkHexCursor(uint8_t mode);

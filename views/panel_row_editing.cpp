@@ -7,6 +7,7 @@
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/integer_field.h"
+#include "shell/message_box.h"
 #include "shell/number_text.h"
 #include "views/entry_fields.h"
 #include "views/panel_values.h"

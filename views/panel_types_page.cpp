@@ -8,6 +8,7 @@
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/view_frame.h"
 
@@ -40,7 +41,7 @@ int StackedOption(int y) {
 
 void DrawStaticLabels() {
     LockFrame();
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
+    SetTextColours(kUiText, kUiFace);
     for (int j = 0; j < 4; j++) {
         DrawText(522, static_cast<uint16_t>(70 + 20 * j), FormatUnsigned(8u << j) + " bit");
         DrawText(352, static_cast<uint16_t>(70 + 20 * j), kRadixLabels[j]);
@@ -53,7 +54,7 @@ void DrawStaticLabels() {
 
 void DrawControls(uint8_t selected) {
     LockFrame();
-    SetTextColours(0xFF00C800, 0xFF202020);
+    SetTextColours(kUiGreen, kUiDark);
     for (int i = 1; i <= kMaxPanelSlots; i++) {
         DrawIcon(i == selected ? kIconOn : kIconOff, 32, 48 + 20 * i);
         DrawInputBox(64, static_cast<uint16_t>(50 + 20 * i), 18);
@@ -200,7 +201,7 @@ void RunPanelDataTypesDialog() {
     buttonCount = 0;
     WaitForButtonRelease();
     LockFrame();
-    SetTextColours(0xFFB4B4B4, 0xFF404040);
+    SetTextColours(kUiLabel, kUiFace);
     for (int i = 1; i <= panelSlotCount && i <= kMaxPanelSlots; i++) {
         std::string name = TrimBlanks(panelSlots[i - 1].name.Get());
         name.resize(16, ' ');

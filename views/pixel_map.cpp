@@ -6,14 +6,15 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
+#include "shell/palette.h"
 
 namespace {
 
-constexpr uint32_t kStripBackground = 0xFF404040;
-constexpr uint32_t kStripShade = 0xFF181818;
-constexpr uint32_t kMarkWhite = 0xFFFFFFFF;
+constexpr uint32_t kStripBackground = kUiFace;
+constexpr uint32_t kStripShade = kUiShade;
+constexpr uint32_t kMarkWhite = kUiWhite;
 // Opaque black: the window ignores alpha, and every other map pixel carries 0xFF there.
-constexpr uint32_t kMarkBlack = 0xFF000000;
+constexpr uint32_t kMarkBlack = kUiBlack;
 
 // The blinking mark over the cursor cell, undone by refilling the cell with its sampled colour.
 struct MapCursorState {

@@ -3,9 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/palette.h"
 #include "shell/settings.h"
 
-constexpr uint32_t kMapBackground = 0xFF202020;
+constexpr uint32_t kMapBackground = kUiDark;
 constexpr int kMapTop = 16;
 constexpr int kMapBottom = 271;
 constexpr uint32_t kMinMapWidth = 8;

@@ -4,16 +4,17 @@
 #include <limits>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/fixed_text.h"
-#include "shell/hot_keys.h"
 #include "shell/integer_field.h"
 #include "shell/main_screen.h"
 #include "shell/menu_bar.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/pixel_map.h"
@@ -21,19 +22,13 @@
 
 namespace {
 
-constexpr uint32_t kPanelGrey = 0xFF404040;
-constexpr uint32_t kLabelGrey = 0xFFB4B4B4;
-constexpr uint32_t kFigureBackground = 0xFF202020;
+constexpr uint32_t kFigureBackground = kUiDark;
 constexpr int kFigureForeground = 13;
 constexpr int kLeftShiftScanCode = 42;
 constexpr uint32_t kMaxWidthField = 16384;
 // The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.
 constexpr uint64_t kLastWindowRow = std::numeric_limits<uint32_t>::max() - 256;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
-const std::string kEscape = "\x1b", kCloseWindow = "\xff" "k";
-const std::string kBackspace = "\x08", kTab = "\x09", kEnter = "\x0d";
 
 EditState& E() { return editState; }
 
@@ -81,14 +76,40 @@ int8_t* ChannelHigh(uint8_t channel) {
 
 bool InBitStrip(int x, int y) { return x >= 624 - 64 * MapCellBytes() && x <= 623 && y >= 432 && y <= 447; }
 
+// What a key's condition and action see: the key and the map's figures when it was read.
+struct MapKeyFigures {
+    std::string key;
+    uint64_t W, B, end, rowBytes, page, C, RW, X, Y, zoom;
+    bool canScrollDown;
+};
+
+MapKeyFigures FiguresFor(const std::string& key) {
+    const EditState& e = editState;
+    const MapGeometry g = CurrentMapGeometry();
+    MapKeyFigures f{};
+    f.key = key;
+    f.W = MapWidth();
+    f.B = MapCellBytes();
+    f.end = e.editableEnd;
+    f.rowBytes = f.W * f.B;
+    f.page = f.rowBytes * static_cast<uint64_t>(g.rows);
+    f.C = static_cast<uint64_t>(g.columns);
+    f.RW = static_cast<uint64_t>(g.rows);
+    f.X = e.mapOffsetX;
+    f.Y = e.mapOffsetY;
+    f.zoom = static_cast<uint64_t>(g.zoom);
+    f.canScrollDown = f.Y < kLastWindowRow;
+    return f;
+}
+
 class PixelMapLoop {
 public:
-    void Run();
+    void Run(const ViewCommands& commands);
 
 private:
     ViewLoop loop;
 
-    void Enter();
+    void Enter(const ViewCommands& commands);
     void Click();
     void Wheel();
     bool HandleKey();  // true: the loop returns
@@ -98,14 +119,39 @@ private:
     void Resync();
     void EditStep();
     void SelectChannel(uint8_t channel);
-    void ChangeChannel(char key);
-    void NextCellWidth();
+
+    // The actions of the map's keys.
+    struct KeyRow {
+        const char* key;
+        bool (*when)(const MapKeyFigures& f);  // nullptr: always
+        void (PixelMapLoop::*action)(const MapKeyFigures& f);
+    };
+    static const KeyRow kKeyRows[];
+    void CursorUp(const MapKeyFigures& f);
+    void CursorDown(const MapKeyFigures& f);
+    void CursorLeft(const MapKeyFigures& f);
+    void CursorRight(const MapKeyFigures& f);
+    void PageUp(const MapKeyFigures& f);
+    void PageDown(const MapKeyFigures& f);
+    void WindowUp(const MapKeyFigures& f);
+    void WindowDown(const MapKeyFigures& f);
+    void WindowLeft(const MapKeyFigures& f);
+    void WindowRight(const MapKeyFigures& f);
+    void NextCellWidth(const MapKeyFigures& f);
+    void StepWidth(const MapKeyFigures& f);
+    void ReferenceBack(const MapKeyFigures& f);
+    void ReferenceOn(const MapKeyFigures& f);
+    void ReferenceToCursor(const MapKeyFigures& f);
+    void StepZoom(const MapKeyFigures& f);
+    void SelectKeyChannel(const MapKeyFigures& f);
+    void ClearChannel(const MapKeyFigures& f);
+    void ChangeChannel(const MapKeyFigures& f);
     void EditReferencePoint();
     void EditWidth();
     void RedrawPanel();
 };
 
-void PixelMapLoop::Enter() {
+void PixelMapLoop::Enter(const ViewCommands& commands) {
     EditState& e = E();
     if (e.cursorPos < 1) e.cursorPos = 1;
     if (e.viewMode != e.prevViewMode) {
@@ -117,7 +163,7 @@ void PixelMapLoop::Enter() {
     if (e.pageTop < 1) e.pageTop = 1;
     SyncMapCursor();
     RedrawPanel();
-    BeginViewLoop(loop);
+    BeginViewLoop(loop, commands);
     loop.pendingRedraw = kRedrawPage;
 }
 
@@ -132,8 +178,8 @@ void PixelMapLoop::LeaveView() {
     DrawMainScreen();
 }
 
-void PixelMapLoop::Run() {
-    Enter();
+void PixelMapLoop::Run(const ViewCommands& commands) {
+    Enter(commands);
     for (;;) {
         if (loop.pendingRedraw != kRedrawNone) {
             RenderPixelMap();
@@ -154,7 +200,7 @@ void PixelMapLoop::Run() {
             Wheel();
         }
         if (HandleKey()) return;
-        if (HandleMenuBar(m.x, m.y, m.buttons) == 254) {
+        if (HandleMenuBar(m.x, m.y, m.buttons, loop.commands.menuCommand) == 254) {
             LeaveView();
             return;
         }
@@ -191,7 +237,7 @@ void PixelMapLoop::Click() {
         else mapChannel = 0;
         DrawColourBitStrip();
     } else if (in(568, 623, 312, 327)) {
-        loop.key = kTab;
+        loop.key = kKeyTab;
     }
 }
 
@@ -280,7 +326,8 @@ void PixelMapLoop::SelectChannel(uint8_t channel) {
     DrawColourBitStrip();
 }
 
-void PixelMapLoop::ChangeChannel(char key) {
+void PixelMapLoop::ChangeChannel(const MapKeyFigures& f) {
+    const char key = f.key[0];
     const int top = 8 * MapCellBytes() - 1;
     if (mapChannel == 4) {
         int8_t& k = mapRepresentation.intensityBit;
@@ -297,7 +344,7 @@ void PixelMapLoop::ChangeChannel(char key) {
     EditStep();
 }
 
-void PixelMapLoop::NextCellWidth() {
+void PixelMapLoop::NextCellWidth(const MapKeyFigures&) {
     BlinkMapCursor(kCursorRestore);
     uint8_t b = MapCellBytes();
     settings.mapCellBytes = b == 4 ? 1 : static_cast<uint8_t>(2 * b);
@@ -308,175 +355,242 @@ void PixelMapLoop::NextCellWidth() {
     DrawColourBitStrip();
 }
 
+// The map's own keys, lower case; the first row of the key acts or, when its condition fails, nothing does.
+const PixelMapLoop::KeyRow PixelMapLoop::kKeyRows[] = {
+    {kKeyUp, [](const MapKeyFigures& f) { return editState.cursorRow > 0 || f.Y > 0; }, &PixelMapLoop::CursorUp},
+    {kKeyDown,
+     [](const MapKeyFigures& f) {
+         return editState.cursorPos + f.rowBytes <= f.end && (editState.cursorRow + 1u < f.RW || f.canScrollDown);
+     },
+     &PixelMapLoop::CursorDown},
+    {kKeyLeft,
+     [](const MapKeyFigures& f) {
+         return editState.cursorPos >= editState.pageTop + f.B && (editState.cursorCol > 0 || f.X > 0);
+     },
+     &PixelMapLoop::CursorLeft},
+    {kKeyRight,
+     [](const MapKeyFigures& f) {
+         return editState.cursorPos + f.B <= f.end && f.X + editState.cursorCol + 1 < f.W;
+     },
+     &PixelMapLoop::CursorRight},
+    {kKeyPageUp, nullptr, &PixelMapLoop::PageUp},
+    {kKeyPageDown, nullptr, &PixelMapLoop::PageDown},
+    {"w", [](const MapKeyFigures& f) { return f.Y > 0; }, &PixelMapLoop::WindowUp},
+    {"s",
+     [](const MapKeyFigures& f) {
+         return f.canScrollDown && (editState.cursorRow > 0 || editState.cursorPos + f.rowBytes <= f.end);
+     },
+     &PixelMapLoop::WindowDown},
+    {"a", [](const MapKeyFigures& f) { return f.X > 0; }, &PixelMapLoop::WindowLeft},
+    {"d",
+     [](const MapKeyFigures& f) {
+         return f.X + f.C < f.W && (editState.cursorCol > 0 || editState.cursorPos + f.B <= f.end);
+     },
+     &PixelMapLoop::WindowRight},
+    {kKeyTab, nullptr, &PixelMapLoop::NextCellWidth},
+    {"[", [](const MapKeyFigures& f) { return f.W > kMinMapWidth; }, &PixelMapLoop::StepWidth},
+    {"]", [](const MapKeyFigures& f) { return f.W < kMaxMapWidth; }, &PixelMapLoop::StepWidth},
+    {"{", [](const MapKeyFigures& f) { return editState.pageTop > f.B; }, &PixelMapLoop::ReferenceBack},
+    {"}", [](const MapKeyFigures& f) { return editState.pageTop + f.B <= editState.fileSize; },
+     &PixelMapLoop::ReferenceOn},
+    {kKeyEnter, [](const MapKeyFigures&) { return editState.cursorPos <= editState.fileSize; },
+     &PixelMapLoop::ReferenceToCursor},
+    {";", [](const MapKeyFigures& f) { return f.zoom > 1; }, &PixelMapLoop::StepZoom},
+    {"'", [](const MapKeyFigures& f) { return f.zoom < 8; }, &PixelMapLoop::StepZoom},
+    {"r", nullptr, &PixelMapLoop::SelectKeyChannel},
+    {"g", nullptr, &PixelMapLoop::SelectKeyChannel},
+    {"b", nullptr, &PixelMapLoop::SelectKeyChannel},
+    {"i", nullptr, &PixelMapLoop::SelectKeyChannel},
+    {kKeyBackspace, [](const MapKeyFigures&) { return mapChannel != 0; }, &PixelMapLoop::ClearChannel},
+    {",", nullptr, &PixelMapLoop::ChangeChannel},
+    {".", nullptr, &PixelMapLoop::ChangeChannel},
+    {"<", nullptr, &PixelMapLoop::ChangeChannel},
+    {">", nullptr, &PixelMapLoop::ChangeChannel},
+};
+
+void PixelMapLoop::CursorUp(const MapKeyFigures& f) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    e.cursorPos -= f.rowBytes;
+    if (e.cursorRow > 0) {
+        e.cursorRow--;
+        Move();
+    } else {
+        e.mapOffsetY--;
+        Scroll();
+    }
+}
+
+void PixelMapLoop::CursorDown(const MapKeyFigures& f) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    e.cursorPos += f.rowBytes;
+    if (e.cursorRow + 1u < f.RW) {
+        e.cursorRow++;
+        Move();
+    } else {
+        e.mapOffsetY++;
+        Scroll();
+    }
+}
+
+void PixelMapLoop::CursorLeft(const MapKeyFigures& f) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    e.cursorPos -= f.B;
+    if (e.cursorCol > 0) {
+        e.cursorCol--;
+        Move();
+    } else {
+        e.mapOffsetX--;
+        Scroll();
+    }
+}
+
+void PixelMapLoop::CursorRight(const MapKeyFigures& f) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    e.cursorPos += f.B;
+    if (e.cursorCol + 1u < f.C) {
+        e.cursorCol++;
+        Move();
+    } else {
+        e.mapOffsetX++;
+        Scroll();
+    }
+}
+
+void PixelMapLoop::PageUp(const MapKeyFigures& f) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    e.cursorPos = e.cursorPos > f.page ? e.cursorPos - f.page : 1;
+    e.pageTop = e.pageTop > f.page ? e.pageTop - f.page : 1;
+    SyncMapCursor();
+    BlinkMapCursor(kCursorShow);
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::PageDown(const MapKeyFigures& f) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    if (e.cursorPos + f.page > f.end) {
+        e.pageTop += (f.end > e.cursorPos ? f.end - e.cursorPos : 0) / (f.RW * f.B);
+        e.cursorPos = std::max<uint64_t>(f.end, 1);
+    } else {
+        e.cursorPos += f.page;
+        e.pageTop += f.page;
+    }
+    SyncMapCursor();
+    BlinkMapCursor(kCursorShow);
+    loop.pendingRedraw = kRedrawPage;
+}
+
+// The window moves over the map; the cursor keeps its cell while the cell stays in view.
+void PixelMapLoop::WindowUp(const MapKeyFigures& f) {
+    EditState& e = E();
+    e.mapOffsetY--;
+    BlinkMapCursor(kCursorRestore);
+    if (e.cursorRow + 1u < f.RW) e.cursorRow++;
+    else e.cursorPos -= f.rowBytes;
+    Scroll();
+}
+
+void PixelMapLoop::WindowDown(const MapKeyFigures& f) {
+    EditState& e = E();
+    if (e.cursorRow > 0) {
+        e.mapOffsetY++;
+        BlinkMapCursor(kCursorRestore);
+        e.cursorRow--;
+    } else {
+        BlinkMapCursor(kCursorRestore);
+        e.cursorPos += f.rowBytes;
+        e.mapOffsetY++;
+    }
+    Scroll();
+}
+
+void PixelMapLoop::WindowLeft(const MapKeyFigures& f) {
+    EditState& e = E();
+    e.mapOffsetX--;
+    BlinkMapCursor(kCursorRestore);
+    if (e.cursorCol + 1u == f.C) e.cursorPos -= f.B;
+    else e.cursorCol++;
+    Scroll();
+}
+
+void PixelMapLoop::WindowRight(const MapKeyFigures& f) {
+    EditState& e = E();
+    if (e.cursorCol > 0) {
+        e.mapOffsetX++;
+        BlinkMapCursor(kCursorRestore);
+        e.cursorCol--;
+    } else {
+        BlinkMapCursor(kCursorRestore);
+        e.cursorPos += f.B;
+        e.mapOffsetX++;
+    }
+    Scroll();
+}
+
+void PixelMapLoop::StepWidth(const MapKeyFigures& f) {
+    BlinkMapCursor(kCursorRestore);
+    settings.mapWidth = static_cast<uint32_t>(f.key == "[" ? f.W - 1 : f.W + 1);
+    Resync();
+}
+
+void PixelMapLoop::ReferenceBack(const MapKeyFigures& f) {
+    BlinkMapCursor(kCursorRestore);
+    E().pageTop -= f.B;
+    Resync();
+}
+
+void PixelMapLoop::ReferenceOn(const MapKeyFigures& f) {
+    BlinkMapCursor(kCursorRestore);
+    E().pageTop += f.B;
+    Resync();
+}
+
+void PixelMapLoop::ReferenceToCursor(const MapKeyFigures&) {
+    EditState& e = E();
+    BlinkMapCursor(kCursorRestore);
+    e.pageTop = e.cursorPos;
+    e.mapOffsetX = e.mapOffsetY = 0;
+    e.cursorCol = 0;
+    e.cursorRow = 0;
+    DrawMapPanelValues(1);
+    loop.pendingRedraw = kRedrawPage;
+}
+
+void PixelMapLoop::StepZoom(const MapKeyFigures& f) {
+    BlinkMapCursor(kCursorRestore);
+    settings.mapZoom = static_cast<uint8_t>(f.key == ";" ? f.zoom - 1 : f.zoom + 1);
+    Resync();
+}
+
+void PixelMapLoop::SelectKeyChannel(const MapKeyFigures& f) {
+    SelectChannel(f.key == "r" ? 1 : f.key == "g" ? 2 : f.key == "b" ? 3 : 4);
+}
+
+void PixelMapLoop::ClearChannel(const MapKeyFigures&) {
+    if (mapChannel == 4) mapRepresentation.intensityBit = -1;
+    else *ChannelLow(mapChannel) = -1;
+    EditStep();
+    mapChannel = 0;
+}
+
 bool PixelMapLoop::HandleKey() {
     std::string key = loop.key;
     if (key.empty()) return false;
     if (key.size() == 1) key = LowerCase(key);
+    for (const KeyRow& row : kKeyRows) {
+        if (key != row.key) continue;
+        const MapKeyFigures f = FiguresFor(key);
+        if (row.when == nullptr || row.when(f)) (this->*row.action)(f);
+        return false;
+    }
     EditState& e = E();
-    const MapGeometry g = CurrentMapGeometry();
-    const uint64_t W = MapWidth(), B = MapCellBytes(), end = e.editableEnd;
-    const uint64_t rowBytes = W * B, page = rowBytes * static_cast<uint64_t>(g.rows);
-    const uint64_t C = static_cast<uint64_t>(g.columns), RW = static_cast<uint64_t>(g.rows);
-    const uint64_t X = e.mapOffsetX, Y = e.mapOffsetY;
-    const bool canScrollDown = Y < kLastWindowRow;
-
-    if (key == kUp) {
-        if (e.cursorRow > 0) {
-            BlinkMapCursor(kCursorRestore);
-            e.cursorRow--;
-            e.cursorPos -= rowBytes;
-            Move();
-        } else if (Y > 0) {
-            BlinkMapCursor(kCursorRestore);
-            e.mapOffsetY--;
-            e.cursorPos -= rowBytes;
-            Scroll();
-        }
-    } else if (key == kDown) {
-        if (e.cursorPos + rowBytes <= end && (e.cursorRow + 1u < RW || canScrollDown)) {
-            BlinkMapCursor(kCursorRestore);
-            e.cursorPos += rowBytes;
-            if (e.cursorRow + 1u < RW) {
-                e.cursorRow++;
-                Move();
-            } else {
-                e.mapOffsetY++;
-                Scroll();
-            }
-        }
-    } else if (key == kLeft) {
-        if (e.cursorPos >= e.pageTop + B && e.cursorCol > 0) {
-            BlinkMapCursor(kCursorRestore);
-            e.cursorCol--;
-            e.cursorPos -= B;
-            Move();
-        } else if (e.cursorPos >= e.pageTop + B && X > 0) {
-            BlinkMapCursor(kCursorRestore);
-            e.mapOffsetX--;
-            e.cursorPos -= B;
-            Scroll();
-        }
-    } else if (key == kRight) {
-        if (e.cursorPos + B <= end && X + e.cursorCol + 1 < W) {
-            BlinkMapCursor(kCursorRestore);
-            e.cursorPos += B;
-            if (e.cursorCol + 1u < C) {
-                e.cursorCol++;
-                Move();
-            } else {
-                e.mapOffsetX++;
-                Scroll();
-            }
-        }
-    } else if (key == kPageUp) {
-        BlinkMapCursor(kCursorRestore);
-        e.cursorPos = e.cursorPos > page ? e.cursorPos - page : 1;
-        e.pageTop = e.pageTop > page ? e.pageTop - page : 1;
-        SyncMapCursor();
-        BlinkMapCursor(kCursorShow);
-        loop.pendingRedraw = kRedrawPage;
-    } else if (key == kPageDown) {
-        BlinkMapCursor(kCursorRestore);
-        if (e.cursorPos + page > end) {
-            e.pageTop += (end > e.cursorPos ? end - e.cursorPos : 0) / (RW * B);
-            e.cursorPos = std::max<uint64_t>(end, 1);
-        } else {
-            e.cursorPos += page;
-            e.pageTop += page;
-        }
-        SyncMapCursor();
-        BlinkMapCursor(kCursorShow);
-        loop.pendingRedraw = kRedrawPage;
-    } else if (key == "w") {
-        if (Y > 0) {
-            e.mapOffsetY--;
-            BlinkMapCursor(kCursorRestore);
-            if (e.cursorRow + 1u < RW) e.cursorRow++;
-            else e.cursorPos -= rowBytes;
-            Scroll();
-        }
-    } else if (key == "s") {
-        if (e.cursorRow > 0 && canScrollDown) {
-            e.mapOffsetY++;
-            BlinkMapCursor(kCursorRestore);
-            e.cursorRow--;
-            Scroll();
-        } else if (e.cursorRow == 0 && e.cursorPos + rowBytes <= end && canScrollDown) {
-            BlinkMapCursor(kCursorRestore);
-            e.cursorPos += rowBytes;
-            e.mapOffsetY++;
-            Scroll();
-        }
-    } else if (key == "a") {
-        if (X > 0) {
-            e.mapOffsetX--;
-            BlinkMapCursor(kCursorRestore);
-            if (e.cursorCol + 1u == C) e.cursorPos -= B;
-            else e.cursorCol++;
-            Scroll();
-        }
-    } else if (key == "d") {
-        if (X + C < W && e.cursorCol > 0) {
-            e.mapOffsetX++;
-            BlinkMapCursor(kCursorRestore);
-            e.cursorCol--;
-            Scroll();
-        } else if (X + C < W && e.cursorCol == 0 && e.cursorPos + B <= end) {
-            BlinkMapCursor(kCursorRestore);
-            e.cursorPos += B;
-            e.mapOffsetX++;
-            Scroll();
-        }
-    } else if (key == kTab) {
-        NextCellWidth();
-    } else if (key == "[" || key == "]") {
-        if (key == "[" ? W > kMinMapWidth : W < kMaxMapWidth) {
-            BlinkMapCursor(kCursorRestore);
-            settings.mapWidth = static_cast<uint32_t>(key == "[" ? W - 1 : W + 1);
-            Resync();
-        }
-    } else if (key == "{") {
-        if (e.pageTop > B) {
-            BlinkMapCursor(kCursorRestore);
-            e.pageTop -= B;
-            Resync();
-        }
-    } else if (key == "}") {
-        if (e.pageTop + B <= e.fileSize) {
-            BlinkMapCursor(kCursorRestore);
-            e.pageTop += B;
-            Resync();
-        }
-    } else if (key == kEnter) {
-        if (e.cursorPos <= e.fileSize) {
-            BlinkMapCursor(kCursorRestore);
-            e.pageTop = e.cursorPos;
-            e.mapOffsetX = e.mapOffsetY = 0;
-            e.cursorCol = 0;
-            e.cursorRow = 0;
-            DrawMapPanelValues(1);
-            loop.pendingRedraw = kRedrawPage;
-        }
-    } else if (key == ";" || key == "'") {
-        uint8_t zoom = static_cast<uint8_t>(g.zoom);
-        if (key == ";" ? zoom > 1 : zoom < 8) {
-            BlinkMapCursor(kCursorRestore);
-            settings.mapZoom = static_cast<uint8_t>(key == ";" ? zoom - 1 : zoom + 1);
-            Resync();
-        }
-    } else if (key == "r" || key == "g" || key == "b" || key == "i") {
-        SelectChannel(key == "r" ? 1 : key == "g" ? 2 : key == "b" ? 3 : 4);
-    } else if (key == kBackspace) {
-        if (mapChannel != 0) {
-            if (mapChannel == 4) mapRepresentation.intensityBit = -1;
-            else *ChannelLow(mapChannel) = -1;
-            EditStep();
-            mapChannel = 0;
-        }
-    } else if (key == "," || key == "." || key == "<" || key == ">") {
-        ChangeChannel(key[0]);
-    } else if (IsViewHotKey(key)) {
-        if (HandleHotKey(key) != 0) {
+    if (IsViewHotKey(key)) {
+        if (loop.commands.hotKey(key) != 0) {
             LeaveView();
             return true;
         }
@@ -484,7 +598,7 @@ bool PixelMapLoop::HandleKey() {
         loop.pendingRedraw = kRedrawAll;
         SyncMapCursor();
         RedrawPanel();
-    } else if (key == kEscape || key == kCloseWindow) {
+    } else if (key == kKeyEscape || key == kKeyCloseWindow) {
         if (ConfirmExit() != 0) {
             e.viewMode = 0;
             LeaveView();
@@ -502,9 +616,9 @@ bool PixelMapLoop::HandleKey() {
 const ViewOperations kMapViewOperations = {BlinkMapCursor, RenderPixelMap, SyncMapCursor,
                                            [](uint64_t position) { return position; }};
 
-void RunPixelMapViewer() {
+void RunPixelMapViewer(const ViewCommands& commands) {
     PixelMapLoop loop;
-    loop.Run();
+    loop.Run(commands);
 }
 
 void SyncMapCursor() {
@@ -547,9 +661,9 @@ void SyncMapCursor() {
 void DrawMapPanelLabels() {
     UiFontScope uiFont;
     LockFrame();
-    FillRect(0, 276, 319, kScreenHeight - 1, kPanelGrey);
-    FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kPanelGrey);
-    SetTextColours(kLabelGrey, kPanelGrey);
+    FillRect(0, 276, 319, kScreenHeight - 1, kUiFace);
+    FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
+    SetTextColours(kUiLabel, kUiFace);
     struct Box {
         uint16_t x, y, cells;
     };

@@ -8,7 +8,7 @@
 
 // The view loop; returns after a menu command, a view change, or when the program is to end
 // (viewMode 0). The main-screen chrome is redrawn before it returns.
-void RunPixelMapViewer();
+void RunPixelMapViewer(const ViewCommands& commands);
 // Puts the cursor on the first byte of a cell and scrolls the window as little as brings it into view.
 void SyncMapCursor();
 void DrawMapPanelLabels();

@@ -75,7 +75,7 @@ void PlainWorkAreaMouse(ViewLoop& loop) {
 
 const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop};
 
-void RunPlainEditor() { RunByteView(kPlainByteView); }
+void RunPlainEditor(const ViewCommands& commands) { RunByteView(kPlainByteView, commands); }
 
 // The 16 rows of 80 glyphs cover the whole work area, so it is not cleared first.
 void RenderPlainPage() {
@@ -84,14 +84,7 @@ void RenderPlainPage() {
     LockFrame();
     for (int r = 0; r < kRows; r++) {
         uint64_t rowTop = e.pageTop + kColumns * static_cast<uint64_t>(r);
-        int inFrom = kColumns, inTo = kColumns - 1;  // the block's columns on this row, none by default
-        if (e.blockStart != 0) {
-            uint64_t lo = std::max(e.blockStart, rowTop), hi = std::min(e.blockEnd, rowTop + kColumns - 1);
-            if (lo <= hi) {
-                inFrom = static_cast<int>(lo - rowTop);
-                inTo = static_cast<int>(hi - rowTop);
-            }
-        }
+        const auto [inFrom, inTo] = BlockColumnsOnRow(rowTop, kColumns);
         DrawPlainRun(r, 0, inFrom - 1);
         DrawPlainRun(r, inFrom, inTo);
         DrawPlainRun(r, std::max(inTo + 1, inFrom), kColumns - 1);

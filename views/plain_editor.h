@@ -5,7 +5,7 @@
 #include "views/view_frame.h"
 
 // The view loop; returns after a menu command, a view change, or when the program is to end (viewMode 0).
-void RunPlainEditor();
+void RunPlainEditor(const ViewCommands& commands);
 void RenderPlainPage();
 void SyncPlainCursor();
 void BlinkPlainCursor(uint8_t mode);

@@ -9,7 +9,9 @@
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "shell/integer_field.h"
+#include "shell/message_box.h"
 #include "shell/number_text.h"
+#include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/backup.h"
@@ -28,7 +30,7 @@ int64_t Signed(uint64_t v) {
 
 namespace {
 
-constexpr uint32_t kFigureBackground = 0xFF202020;
+constexpr uint32_t kFigureBackground = kUiDark;
 constexpr int kFigureForeground = 13;
 constexpr int kFigureOutOfRange = 14;
 constexpr uint8_t kFieldCells = 16;
@@ -246,7 +248,7 @@ void RefreshStatusPanel(uint8_t full) {
     FigureColours(e.cursorPos > length);
     DrawText(360, 332, PanelFigure(Shown(e.cursorPos)));
     if (full) {
-        DrawRect(0, 272, kScreenWidth - 1, 273, 0xFF808080);
+        DrawRect(0, 272, kScreenWidth - 1, 273, kUiLight);
         FigureColours(false);
         DrawText(496, 332, PanelFigure(e.fileSize));
         if (e.blockStart == 0) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "shell/dialog_widgets.h"
+#include "platform/key_codes.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
-#include "shell/hot_keys.h"
 #include "shell/menu_bar.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/hex_editor.h"
@@ -19,8 +19,6 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 namespace {
 
 constexpr int kCtrlScanCode = 29;
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q", kHome = "\xff" "G", kEnd = "\xff" "O";
 
 constexpr int kEditorForeground = 0, kEditorBackground = 1, kSelectionForeground = 2, kSelectionBackground = 3;
 constexpr uint8_t kPageRows = 16;
@@ -67,8 +65,9 @@ void ViewLoop::RequestRedraw(uint8_t level) {
     if (pendingRedraw != kRedrawAll) pendingRedraw = level;
 }
 
-void BeginViewLoop(ViewLoop& loop) {
+void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
     loop = ViewLoop{};
+    loop.commands = commands;
     MouseState m = ReadMouse();
     loop.lastWheel = m.wheel;
     loop.wheelKnown = m.clip == 0;
@@ -78,8 +77,8 @@ void PollViewInput(ViewLoop& loop) {
     loop.key = ReadKey();
     loop.mouse = ReadMouse();
     if (KeyHeld(kCtrlScanCode)) {
-        if (loop.key == kHome) loop.key = "\x01";
-        else if (loop.key == kEnd) loop.key = "\x1a";
+        if (loop.key == kKeyHome) loop.key = kKeyCtrlA;
+        else if (loop.key == kKeyEnd) loop.key = kKeyCtrlZ;
     }
 }
 
@@ -120,7 +119,7 @@ bool IsViewHotKey(const std::string& key) {
 }
 
 ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
-    if (loop.key == "\x1b" || loop.key == "\xff" "k") {
+    if (loop.key == kKeyEscape || loop.key == kKeyCloseWindow) {
         if (ConfirmExit() != 0) {
             editState.viewMode = 0;
             return ViewKeyResult::Leave;
@@ -131,33 +130,11 @@ ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
         return ViewKeyResult::Handled;
     }
     if (IsViewHotKey(loop.key)) {
-        if (HandleHotKey(loop.key) != 0) return ViewKeyResult::Leave;
+        if (loop.commands.hotKey(loop.key) != 0) return ViewKeyResult::Leave;
         loop.RequestRedraw(kRedrawAll);
         return ViewKeyResult::Handled;
     }
     return ViewKeyResult::Unused;
-}
-
-void ShowFileProblem(const std::string& message) {
-    UiFontScope uiFont;
-    const std::string caption = " OK ";
-    uint16_t width = static_cast<uint16_t>(std::max<size_t>(300, 8 * message.size() + 40));
-    LockFrame();
-    DrawDialogFrame(width, 100);
-    SetTextColours(0xFFC8C8C8, 0xFF404040);
-    DrawText(static_cast<uint16_t>(320 - 4 * message.size()), 112, message);
-    UnlockFrame();
-    buttonCount = 0;
-    AddButton(static_cast<uint16_t>(312 - 4 * caption.size()), 138, caption, 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
-    buttonCount = 0;
-    WaitForButtonRelease();
-}
-
-void WaitForButtonRelease() {
-    while (ReadMouse().buttons > 0) {
-    }
 }
 
 BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
@@ -180,6 +157,15 @@ BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
     blink.blinkShown = blink.blinkShown ? 0 : 255;
     blink.blinkTime = now;
     return blink.blinkShown ? BlinkAction::DrawMark : BlinkAction::Restore;
+}
+
+BlockColumns BlockColumnsOnRow(uint64_t rowTop, int columns) {
+    const EditState& e = editState;
+    if (e.blockStart != 0) {
+        uint64_t lo = std::max(e.blockStart, rowTop), hi = std::min(e.blockEnd, rowTop + columns - 1);
+        if (lo <= hi) return {static_cast<int>(lo - rowTop), static_cast<int>(hi - rowTop)};
+    }
+    return {columns, columns - 1};
 }
 
 void SetByteColours(uint64_t position) {
@@ -206,7 +192,7 @@ void PlaceColumnAndRow(const ByteView& view) {
     e.cursorRow = static_cast<uint8_t>(std::min<uint64_t>(offset / view.columns, kPageRows - 1));
 }
 
-void EnterByteView(ViewLoop& loop, const ByteView& view) {
+void EnterByteView(ViewLoop& loop, const ByteView& view, const ViewCommands& commands) {
     EditState& e = editState;
     e.nibble = 0;
     if (e.cursorPos < 1) e.cursorPos = 1;
@@ -220,7 +206,7 @@ void EnterByteView(ViewLoop& loop, const ByteView& view) {
     } else {
         view.operations->sync();
     }
-    BeginViewLoop(loop);
+    BeginViewLoop(loop, commands);
 }
 
 void MoveCursor(ViewLoop& loop, const ByteView& view, uint64_t position, uint64_t top) {
@@ -288,79 +274,127 @@ void EnterCursorCharacter(ViewLoop& loop, const ByteView& view, uint8_t code) {
     RefreshPanelAfterEdit();
 }
 
-// The keys both editors share; true when the loop returns.
+// What a shared editor key's condition and action see.
+struct ByteKeyFigures {
+    ViewLoop& loop;
+    const ByteView& view;
+    uint64_t end, row, page;
+    uint16_t lastCol;
+    uint8_t lastRow;
+};
+
+// The last byte of the file within reach, on which Ctrl+End puts the cursor; 1 for an empty file.
+uint64_t LastReachableByte(const ByteKeyFigures& f) {
+    return std::min(std::max<uint64_t>(FileLength(inputFile), 1), f.end);
+}
+
+void StepOrTypeCursorByte(const ByteKeyFigures& f) {
+    const EditState& e = editState;
+    const std::string& key = f.loop.key;
+    if (e.writeEnabled && !e.charInputMode) StepCursorByte(f.loop, f.view, key == "-" ? -1 : 1);
+    else if (e.writeEnabled) EnterCursorCharacter(f.loop, f.view, static_cast<uint8_t>(key[0]));
+}
+
+// A key both editors share, the condition under which it acts (nullptr: always) and its action.
+struct ByteKeyRow {
+    const char* key;
+    bool (*when)(const ByteKeyFigures& f);
+    void (*action)(const ByteKeyFigures& f);
+};
+
+const ByteKeyRow kByteKeyRows[] = {
+    {kKeyUp, [](const ByteKeyFigures& f) { return editState.cursorPos > f.row; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos - f.row, e.cursorRow > 0 ? e.pageTop : e.pageTop - f.row);
+     }},
+    {kKeyDown, [](const ByteKeyFigures& f) { return editState.cursorPos + f.row <= f.end; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos + f.row, e.cursorRow < f.lastRow ? e.pageTop : e.pageTop + f.row);
+     }},
+    {kKeyLeft, [](const ByteKeyFigures&) { return editState.cursorPos > 1; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos - 1,
+                    e.cursorCol == 0 && e.cursorRow == 0 ? e.pageTop - f.row : e.pageTop);
+     }},
+    {kKeyRight, [](const ByteKeyFigures& f) { return editState.cursorPos < f.end; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, e.cursorPos + 1,
+                    e.cursorCol == f.lastCol && e.cursorRow == f.lastRow ? e.pageTop + f.row : e.pageTop);
+     }},
+    {kKeyPageUp, [](const ByteKeyFigures&) { return editState.pageTop > 1; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         if (e.pageTop > f.page) MoveCursor(f.loop, f.view, e.cursorPos - f.page, e.pageTop - f.page);
+         else MoveCursor(f.loop, f.view, e.cursorPos - e.pageTop + 1, 1);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    {kKeyPageDown, [](const ByteKeyFigures& f) { return editState.pageTop + f.page <= f.end; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         MoveCursor(f.loop, f.view, std::min(e.cursorPos + f.page, f.end), e.pageTop + f.page);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    // Column 0 first; a second Home goes to the page's first byte.
+    {kKeyHome, [](const ByteKeyFigures&) { return editState.cursorCol != 0 || editState.cursorRow != 0; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         uint64_t r = e.cursorCol != 0 ? e.cursorRow : 0;
+         MoveCursor(f.loop, f.view, e.pageTop + f.row * r, e.pageTop);
+     }},
+    {kKeyCtrlA, [](const ByteKeyFigures&) { return editState.cursorPos > 1; },
+     [](const ByteKeyFigures& f) {
+         MoveCursor(f.loop, f.view, 1, 1);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    {kKeyEnd,
+     [](const ByteKeyFigures& f) { return editState.cursorCol != f.lastCol || editState.cursorRow != f.lastRow; },
+     [](const ByteKeyFigures& f) {
+         const EditState& e = editState;
+         uint64_t r = e.cursorCol == f.lastCol ? f.lastRow : e.cursorRow;
+         MoveCursor(f.loop, f.view, std::min(e.pageTop + f.row * r + f.lastCol, f.end), e.pageTop);
+     }},
+    // The last byte lands in the last row. An empty file has no last byte: the cursor stays on 1.
+    {kKeyCtrlZ, [](const ByteKeyFigures& f) { return editState.cursorPos != LastReachableByte(f); },
+     [](const ByteKeyFigures& f) {
+         uint64_t last = LastReachableByte(f);
+         uint64_t firstOfLastRow = f.page - f.row + 1;
+         MoveCursor(f.loop, f.view, last, last < f.page ? 1 : (last - firstOfLastRow) / f.row * f.row + 1);
+         f.loop.RequestRedraw(kRedrawPage);
+     }},
+    {"+", nullptr, StepOrTypeCursorByte},
+    {"=", nullptr, StepOrTypeCursorByte},
+    {"-", nullptr, StepOrTypeCursorByte},
+};
+
+// The keys both editors share, after the view's own; true when the loop returns.
 bool HandleByteViewKey(ViewLoop& loop, const ByteView& view) {
     const std::string& key = loop.key;
     if (key.empty()) return false;
     if (view.ownKey != nullptr && view.ownKey(loop)) return false;
-    EditState& e = editState;
-    const uint64_t end = e.editableEnd, row = view.columns, page = PageBytes(view);
-    const uint16_t lastCol = static_cast<uint16_t>(view.columns - 1);
-    const uint8_t lastRow = kPageRows - 1;
-
-    if (key == kUp) {
-        if (e.cursorPos > row) MoveCursor(loop, view, e.cursorPos - row, e.cursorRow > 0 ? e.pageTop : e.pageTop - row);
-    } else if (key == kDown) {
-        if (e.cursorPos + row <= end)
-            MoveCursor(loop, view, e.cursorPos + row, e.cursorRow < lastRow ? e.pageTop : e.pageTop + row);
-    } else if (key == kLeft) {
-        if (e.cursorPos > 1)
-            MoveCursor(loop, view, e.cursorPos - 1, e.cursorCol == 0 && e.cursorRow == 0 ? e.pageTop - row : e.pageTop);
-    } else if (key == kRight) {
-        if (e.cursorPos < end)
-            MoveCursor(loop, view, e.cursorPos + 1,
-                       e.cursorCol == lastCol && e.cursorRow == lastRow ? e.pageTop + row : e.pageTop);
-    } else if (key == kPageUp) {
-        if (e.pageTop > 1) {
-            if (e.pageTop > page) MoveCursor(loop, view, e.cursorPos - page, e.pageTop - page);
-            else MoveCursor(loop, view, e.cursorPos - e.pageTop + 1, 1);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == kPageDown) {
-        if (e.pageTop + page <= end) {
-            MoveCursor(loop, view, std::min(e.cursorPos + page, end), e.pageTop + page);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == kHome) {
-        // Column 0 first; a second Home goes to the page's first byte.
-        if (e.cursorCol != 0 || e.cursorRow != 0) {
-            uint64_t r = e.cursorCol != 0 ? e.cursorRow : 0;
-            MoveCursor(loop, view, e.pageTop + row * r, e.pageTop);
-        }
-    } else if (key == "\x01") {
-        if (e.cursorPos > 1) {
-            MoveCursor(loop, view, 1, 1);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == kEnd) {
-        if (e.cursorCol != lastCol || e.cursorRow != lastRow) {
-            uint64_t r = e.cursorCol == lastCol ? lastRow : e.cursorRow;
-            MoveCursor(loop, view, std::min(e.pageTop + row * r + lastCol, end), e.pageTop);
-        }
-    } else if (key == "\x1a") {
-        // The last byte lands in the last row. An empty file has no last byte: the cursor stays on 1.
-        uint64_t last = std::min(std::max<uint64_t>(FileLength(inputFile), 1), end);
-        if (e.cursorPos != last) {
-            uint64_t firstOfLastRow = page - row + 1;
-            MoveCursor(loop, view, last, last < page ? 1 : (last - firstOfLastRow) / row * row + 1);
-            loop.RequestRedraw(kRedrawPage);
-        }
-    } else if (key == "+" || key == "=" || key == "-") {
-        if (e.writeEnabled && !e.charInputMode) StepCursorByte(loop, view, key == "-" ? -1 : 1);
-        else if (e.writeEnabled) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
-    } else if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
-        if (e.writeEnabled && e.charInputMode) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
-    } else {
-        return HandleViewHotKeyOrExit(loop) == ViewKeyResult::Leave;
+    const ByteKeyFigures f{loop, view, editState.editableEnd, view.columns, PageBytes(view),
+                           static_cast<uint16_t>(view.columns - 1), kPageRows - 1};
+    for (const ByteKeyRow& row : kByteKeyRows) {
+        if (key != row.key) continue;
+        if (row.when == nullptr || row.when(f)) row.action(f);
+        return false;
     }
-    return false;
+    const EditState& e = editState;
+    if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
+        if (e.writeEnabled && e.charInputMode) EnterCursorCharacter(loop, view, static_cast<uint8_t>(key[0]));
+        return false;
+    }
+    return HandleViewHotKeyOrExit(loop) == ViewKeyResult::Leave;
 }
 
 }  // namespace
 
-void RunByteView(const ByteView& view) {
+void RunByteView(const ByteView& view, const ViewCommands& commands) {
     ViewLoop loop;
-    EnterByteView(loop, view);
+    EnterByteView(loop, view, commands);
     for (;;) {
         if (loop.pendingRedraw != kRedrawNone) {
             ReadPageBuffer();
@@ -375,7 +409,7 @@ void RunByteView(const ByteView& view) {
         if (HandleViewMouse(loop)) view.workAreaMouse(loop);
         ScrollByteView(loop, view, TakeWheelStep(loop));
         if (HandleByteViewKey(loop, view)) return;
-        if (HandleMenuBar(loop.mouse.x, loop.mouse.y, loop.mouse.buttons) == 254) return;
+        if (HandleMenuBar(loop.mouse.x, loop.mouse.y, loop.mouse.buttons, loop.commands.menuCommand) == 254) return;
     }
 }
 

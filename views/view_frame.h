@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/pixel_window.h"
+#include "shell/menu_bar.h"
 
 constexpr size_t kPageBufferBytes = 1300;
 
@@ -40,6 +41,13 @@ void ShowCursorPosition(uint8_t full);
 // Runs the active plain or hex view's sync, when one is shown.
 void SyncActiveView();
 
+// What a view hands on to the program's top, which supplies both: the hot keys (255 when one
+// switched the view, else 0) and the menu commands.
+struct ViewCommands {
+    uint8_t (*hotKey)(const std::string& key);
+    MenuCommandRunner menuCommand;
+};
+
 // The loop state of one run of a view.
 struct ViewLoop {
     uint8_t pendingRedraw = kRedrawAll;
@@ -51,11 +59,12 @@ struct ViewLoop {
     uint8_t lastClickNibble = 0;
     std::string key;           // the key of this pass, "" when none was waiting
     MouseState mouse;
+    ViewCommands commands{};
 
     void RequestRedraw(uint8_t level);
 };
 
-void BeginViewLoop(ViewLoop& loop);
+void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands);
 // Reads at most one key and the mouse; with Ctrl held (scan code 29) Home becomes code 1 and End code 26.
 void PollViewInput(ViewLoop& loop);
 // The mouse parts every view shares, while the pointer is in the window: the latch is released when
@@ -92,7 +101,7 @@ struct ByteView {
 
 // The view loop of a plain or hex editor; returns after a menu command, a view change, or when the
 // program is to end (viewMode 0).
-void RunByteView(const ByteView& view);
+void RunByteView(const ByteView& view, const ViewCommands& commands);
 // A button down on the cell (col, row): the left button alone moves the cursor there, the right one
 // alone the nearer end of the block; left and right together, or the middle one, clear the block.
 void ByteViewButtons(ViewLoop& loop, const ByteView& view, uint16_t col, uint8_t row, uint8_t nibble);
@@ -103,10 +112,13 @@ bool WriteCursorByte(ViewLoop& loop, const ByteView& view, uint8_t b);
 void AdvanceCursorByte(ViewLoop& loop, const ByteView& view);
 // The panel after an edit: the full refresh when the file's length is no longer `fileSize`.
 void RefreshPanelAfterEdit();
+// The columns from..to of the block on the page row of `columns` bytes from rowTop; when the block
+// misses the row, from is `columns` and to is `columns` - 1.
+struct BlockColumns {
+    int from;
+    int to;
+};
+BlockColumns BlockColumnsOnRow(uint64_t rowTop, int columns);
 // The colours of the byte at `position`: the selection's inside the block, else the editor's.
 void SetByteColours(uint64_t position);
 
-// A file operation that the user must hear of, in a message box, until its button or a key.
-void ShowFileProblem(const std::string& message);
-// Returns once no mouse button is down, so that the press that closed a dialog acts on nothing below it.
-void WaitForButtonRelease();

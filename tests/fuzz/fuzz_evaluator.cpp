@@ -8,7 +8,6 @@
 #include "console/builtin_functions.h"
 #include "console/console_variables.h"
 #include "console/evaluator.h"
-#include "console/mapped_value_reader.h"
 #include "shell/edit_state.h"
 
 namespace {
@@ -30,7 +29,6 @@ void SetUpVariables() {
     };
     consoleVarCount = 0;
     for (const ConsoleVariable& v : variables) consoleVars[consoleVarCount++] = v;
-    SetMappedValueReader(FuzzMappedRead);
     SetRandomSource(FuzzRandom);
     editState.cursorPos = 17;
 }
@@ -49,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (SetUpVariables(), true);
     (void)ready;
     std::string expression(reinterpret_cast<const char*>(data), size);
-    std::string result = EvaluateExpression(expression);
+    std::string result = EvaluateExpression(expression, FuzzMappedRead);
     if (!LooksLikeValueText(result)) std::abort();
     if (result[0] == '\x1b' && (result.size() < 2 || result[1] != 'e')) std::abort();
     return 0;

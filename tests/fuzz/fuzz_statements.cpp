@@ -11,7 +11,6 @@
 #include "console/console_variables.h"
 #include "console/script_store.h"
 #include "console/statement_interpreter.h"
-#include "console/typed_file_values.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
@@ -59,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     redrawRequest = 0;
     outputCount = 0;
     ClearScript();
-    InstallMappedValueReader();
 
     std::string_view text(reinterpret_cast<const char*>(data), size);
     while (!text.empty()) {

@@ -4,7 +4,7 @@
 #include "platform/headless/headless.h"
 #include "shell/colour_setup.h"
 #include "shell/colour_slots.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/dialog_widgets.h"
 #include "shell/settings.h"
 #include "tests/support/test_env.h"

@@ -4,7 +4,6 @@
 
 #include "console/console_page.h"
 #include "console/console_variables.h"
-#include "console/mapped_value_reader.h"
 #include "console/script_store.h"
 #include "console/statement_interpreter.h"
 #include "console/typed_file_values.h"
@@ -27,7 +26,6 @@ protected:
         ProgramDirTest::SetUp();
         PrepareShell();
         ResetConsole();
-        InstallMappedValueReader();
         Bytes bytes(2000);
         for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i);
         OpenDataFile(bytes);
@@ -35,7 +33,6 @@ protected:
     void TearDown() override {
         ResetConsole();
         ReleaseFonts();
-        SetMappedValueReader(nullptr);
         ProgramDirTest::TearDown();
     }
     static void ResetConsole() {
@@ -168,8 +165,7 @@ TEST_F(ConsolePageTest, ScriptCommands) {
 }
 
 TEST_F(ConsolePageTest, TheDataConsoleCommandOpensThePage) {
-    // Ctrl+C in the view opens the console; start-up gave the evaluator the file's reader.
-    SetMappedValueReader(nullptr);
+    // Ctrl+C in the view opens the console, whose mapped variables read the open file.
     HeadlessKeys("\x03" "map v, 5, ubyte\recho v + 1\rexit\r");
     RunProgram(Path("data.bin"));
     ASSERT_GE(outputCount, 3);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "console/console_variables.h"
-#include "console/mapped_value_reader.h"
 #include "console/statement_interpreter.h"
 #include "console/typed_file_values.h"
 #include "platform/file_faults.h"
@@ -38,7 +37,6 @@ protected:
     }
     void TearDown() override {
         InjectWriteFailure(-1);
-        SetMappedValueReader(nullptr);
         ReleaseFonts();
         ProgramDirTest::TearDown();
     }
@@ -250,7 +248,6 @@ TEST_F(DataSynthesisTest, FailuresStopWithTheirMessageAndKeepTheValuesBefore) {
 
 TEST_F(DataSynthesisTest, MappedIndexWritesItselfButNotWhereTheValuesGo) {
     OpenDataFile(Bytes(12, 0xEE));
-    InstallMappedValueReader();
     ExecuteStatement("map i, 0, ubyte");
     editState.cursorPos = 6;
     const SynthesisOutcome out = GenerateSynthesisData(Run("i * 2", "ubyte", 4));

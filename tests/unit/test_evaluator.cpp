@@ -6,7 +6,6 @@
 #include "console/builtin_functions.h"
 #include "console/console_variables.h"
 #include "console/evaluator.h"
-#include "console/mapped_value_reader.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 
@@ -37,13 +36,11 @@ protected:
         savedSeekOffset = settings.seekOffset;
         consoleVarCount = 0;
         mappedReads.clear();
-        SetMappedValueReader(FakeMappedRead);
         SetRandomSource(FixedRandom);
     }
     void TearDown() override {
         for (ConsoleVariable& v : consoleVars) v = ConsoleVariable{};
         consoleVarCount = 0;
-        SetMappedValueReader(nullptr);
         SetRandomSource(nullptr);
         editState = savedState;
         settings.seekOffset = savedSeekOffset;
@@ -65,7 +62,7 @@ struct Case {
 };
 
 void ExpectResults(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(EvaluateExpression(c.expression), c.result) << "expression: " << c.expression;
+    for (const Case& c : cases) EXPECT_EQ(EvaluateExpression(c.expression, FakeMappedRead), c.result) << "expression: " << c.expression;
 }
 
 TEST_F(EvaluatorTest, ArithmeticFollowsItsLevelsAndTheirDirections) {
@@ -355,8 +352,7 @@ TEST_F(EvaluatorTest, FileMappedVariablesReadThroughTheReader) {
     EXPECT_EQ(mappedReads[0].element, 0);
     EXPECT_EQ(mappedReads[1].element, 3);
 
-    SetMappedValueReader(nullptr);
-    EXPECT_EQ(EvaluateExpression("v"), Error("Invalid value type: "));
+    EXPECT_EQ(EvaluateExpression("v", nullptr), Error("Invalid value type: "));
 }
 
 TEST_F(EvaluatorTest, HostileExpressionsEndInAnErrorNotACrash) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/help_viewer.h"

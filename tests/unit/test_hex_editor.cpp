@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view_commands.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "shell/edit_state.h"
@@ -73,7 +74,7 @@ protected:
     // Runs the view until it returns (true) or its script has run out (false).
     bool Run() {
         try {
-            RunHexEditor();
+            RunHexEditor(kProgramCommands);
             return true;
         } catch (const HeadlessScriptEnd&) {
             BlinkHexCursor(0);  // the mark off, so that every cell reads back

@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/dialog_widgets.h"
 #include "shell/info_boxes.h"
 #include "tests/support/test_env.h"

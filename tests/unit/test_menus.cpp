@@ -3,13 +3,13 @@
 
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
-#include "shell/hot_keys.h"
+#include "app/hot_keys.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_table.h"
-#include "shell/notice_box.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
@@ -160,26 +160,26 @@ TEST_F(MenuTest, TitleUnderThePointerIsHighlighted) {
     } cases[] = {{23, 8, 0}, {24, 8, 1}, {71, 8, 1}, {72, 8, 0}, {88, 0, 2},   {151, 15, 2}, {152, 8, 0},
                  {168, 8, 3}, {264, 8, 4}, {311, 8, 4}, {312, 8, 0}, {40, 16, 0}, {-1, -1, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(HandleMenuBar(c.x, c.y, 0), 0);
+        EXPECT_EQ(HandleMenuBar(c.x, c.y, 0, RunMenuCommand), 0);
         EXPECT_EQ(menuHighlight, c.highlight) << c.x << "," << c.y;
     }
-    HandleMenuBar(40, 8, 0);
+    HandleMenuBar(40, 8, 0, RunMenuCommand);
     EXPECT_EQ(ScreenText(24, 0, 6, settings.colours[6], settings.colours[7]), " Data ");
     int unlocks = HeadlessUnlockCount();
-    HandleMenuBar(50, 9, 0);
+    HandleMenuBar(50, 9, 0, RunMenuCommand);
     EXPECT_EQ(HeadlessUnlockCount(), unlocks) << "the same title is not drawn again";
-    HandleMenuBar(100, 8, 0);
+    HandleMenuBar(100, 8, 0, RunMenuCommand);
     EXPECT_EQ(ScreenText(24, 0, 6, settings.colours[4], settings.colours[5]), " Data ");
     EXPECT_EQ(ScreenText(88, 0, 8, settings.colours[6], settings.colours[7]), " Blocks ");
 }
 
 TEST_F(MenuTest, MenuOpensOnlyOnTheLeftButtonOverAnAlreadyHighlightedTitle) {
     Script({At(40, 230, 0)});
-    EXPECT_EQ(HandleMenuBar(40, 8, 1), 0) << "the first poll only highlights";
-    EXPECT_EQ(HandleMenuBar(40, 8, 3), 0);
-    EXPECT_EQ(HandleMenuBar(40, 8, 2), 0);
+    EXPECT_EQ(HandleMenuBar(40, 8, 1, RunMenuCommand), 0) << "the first poll only highlights";
+    EXPECT_EQ(HandleMenuBar(40, 8, 3, RunMenuCommand), 0);
+    EXPECT_EQ(HandleMenuBar(40, 8, 2, RunMenuCommand), 0);
     EXPECT_EQ(HeadlessPendingSteps(), 1u) << "no menu was opened";
-    EXPECT_EQ(HandleMenuBar(40, 8, 1), 254);  // release on "Exit"
+    EXPECT_EQ(HandleMenuBar(40, 8, 1, RunMenuCommand), 254);  // release on "Exit"
     EXPECT_EQ(editState.viewMode, 0);
     EXPECT_EQ(menuHighlight, 1) << "the title stays highlighted";
 }
@@ -202,10 +202,10 @@ TEST_F(MenuTest, ChosenCommandsRunAndReturn254) {
         SCOPED_TRACE(c.titleX * 1000 + c.itemY);
         FillPattern();
         editState.viewMode = 9;
-        HandleMenuBar(c.titleX, 8, 0);
+        HandleMenuBar(c.titleX, 8, 0, RunMenuCommand);
         Script({At(c.titleX, c.itemY, 0)});
         if (c.notice) HeadlessKeys(" ");
-        EXPECT_EQ(HandleMenuBar(c.titleX, 8, 1), c.result);
+        EXPECT_EQ(HandleMenuBar(c.titleX, 8, 1, RunMenuCommand), c.result);
         EXPECT_EQ(editState.viewMode, c.view);
         EXPECT_EQ(NoticeShown(), c.notice);
         EXPECT_EQ(HeadlessPendingSteps(), 0u);

@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view_commands.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
@@ -99,7 +100,7 @@ protected:
     }
     bool Run() {
         try {
-            RunPixelMapViewer();
+            RunPixelMapViewer(kProgramCommands);
             return true;
         } catch (const HeadlessScriptEnd&) {
             BlinkMapCursor(0);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view_commands.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "shell/edit_state.h"
@@ -76,9 +77,9 @@ protected:
         editState.viewMode = editState.prevViewMode = 1;
     }
     // Runs the view until it returns (true) or its script has run out (false).
-    static bool Run(void (*view)() = RunPlainEditor) {
+    static bool Run(void (*view)(const ViewCommands&) = RunPlainEditor) {
         try {
-            view();
+            view(kProgramCommands);
             return true;
         } catch (const HeadlessScriptEnd&) {
             // The mark off, so that every cell reads back.

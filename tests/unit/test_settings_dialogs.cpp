@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 #include "shell/dialog_widgets.h"
 #include "shell/settings.h"
 #include "shell/settings_dialogs.h"

@@ -4,7 +4,6 @@
 
 #include "console/console_page.h"
 #include "console/console_variables.h"
-#include "console/mapped_value_reader.h"
 #include "console/script_store.h"
 #include "console/statement_interpreter.h"
 #include "console/typed_file_values.h"
@@ -29,13 +28,11 @@ protected:
         redrawRequest = 0;
         outputCount = 0;
         ClearScript();
-        InstallMappedValueReader();
         Open(Bytes(32, 0xEE), true, false);
     }
     void TearDown() override {
         InjectWriteFailure(-1);
         ClearScript();
-        SetMappedValueReader(nullptr);
         consoleVarCount = 0;
         outputCount = 0;
         echoOn = 255;

@@ -4,7 +4,6 @@
 
 #include "console/console_variables.h"
 #include "console/evaluator.h"
-#include "console/mapped_value_reader.h"
 #include "console/typed_file_values.h"
 #include "console/value_text.h"
 #include "platform/file_faults.h"
@@ -20,7 +19,6 @@ class TypedValuesTest : public ProgramDirTest {
 protected:
     void TearDown() override {
         InjectWriteFailure(-1);
-        SetMappedValueReader(nullptr);
         consoleVarCount = 0;
         ProgramDirTest::TearDown();
     }
@@ -179,8 +177,7 @@ TEST_F(TypedValuesTest, MappedElementsLieAtTheirPlaceBothWays) {
     EXPECT_TRUE(IsErrorText(ReadMappedValue(1, -6)));
     EXPECT_EQ(ReadMappedValue(1, -5), "256");  // offset 0: 00 01
 
-    // The start-up wiring gives the evaluator this reader.
-    InstallMappedValueReader();
+    // The evaluator reads mapped variables through this reader.
     EXPECT_EQ(EvaluateExpression("v[3] + 1"), "4369");
     EXPECT_EQ(EvaluateExpression("v[-6]"), std::string("\x1b" "eInvalid seek"));
 }

@@ -1,7 +1,7 @@
 // The program's course: start-up, the view loop, and the exit sequence.
 #include <cmath>
 
-#include "console/typed_file_values.h"
+#include "app/view_commands.h"
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
 #include "shell/colour_slots.h"
@@ -9,7 +9,6 @@
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
-#include "shell/notice_box.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/terminal_messages.h"
@@ -25,9 +24,9 @@ namespace {
 void RunViews() {
     while (editState.viewMode >= 1 && editState.viewMode <= 3) {
         switch (editState.viewMode) {
-        case 1: RunPlainEditor(); break;
-        case 2: RunHexEditor(); break;
-        case 3: RunPixelMapViewer(); break;
+        case 1: RunPlainEditor(kProgramCommands); break;
+        case 2: RunHexEditor(kProgramCommands); break;
+        case 3: RunPixelMapViewer(kProgramCommands); break;
         }
     }
 }
@@ -48,7 +47,6 @@ void ExitSequence() {
 int KavelMain() {
     editState = EditState{};
     FillMenuTable();
-    InstallMappedValueReader();
     FillColourSlots();
     PrintBanner();
     if (IsUsageRequest(CommandLineText())) {

@@ -1,11 +1,11 @@
-#include "shell/command_dispatch.h"
+#include "app/command_dispatch.h"
 
 #include "console/console_page.h"
 #include "shell/colour_setup.h"
 #include "shell/edit_state.h"
 #include "shell/help_viewer.h"
 #include "shell/info_boxes.h"
-#include "shell/notice_box.h"
+#include "shell/message_box.h"
 #include "shell/settings_dialogs.h"
 #include "tools/composition_analysis.h"
 #include "tools/data_synthesis.h"
