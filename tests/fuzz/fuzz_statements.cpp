@@ -1,6 +1,7 @@
 // Arbitrary text as a console script, one statement a line, run on a small open file: the
-// interpreter answers every line, keeps the file's length while growth is off and the cursor
-// inside the file, and never crashes or reads outside its tables.
+// interpreter answers every line, keeps the file's length while growth is off (a first line
+// ";growth", a comment to the interpreter, turns it on) and the cursor inside the file, and never
+// crashes or reads outside its tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,13 +36,13 @@ bool IsSaveStatement(std::string_view line) {
     return LowerCase(text.substr(0, end)) == "save";
 }
 
-void OpenDataFile() {
+void OpenDataFile(bool growth) {
     const std::string bytes(kFileBytes, '\xEE');
     inputPath = WriteFuzzInput("data.bin", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (FileOpen(inputFile, inputPath, FileMode::ReadWrite) != 0) std::abort();
     editState = EditState{};
     editState.writeEnabled = kOn;
-    editState.growAllowed = kOff;
+    editState.growAllowed = growth ? kOn : kOff;
     editState.fileSize = kFileBytes;
     editState.editableEnd = EditableEndFor(editState);
     editState.cursorPos = 1;
@@ -50,7 +51,9 @@ void OpenDataFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    OpenDataFile();
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    const bool growth = text.substr(0, text.find('\n')) == ";growth";
+    OpenDataFile(growth);
     HeadlessSetIdleLimit(kMaxStatements);
     consoleVarCount = 0;
     echoOn = 255;
@@ -59,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     outputCount = 0;
     ClearScript();
 
-    std::string_view text(reinterpret_cast<const char*>(data), size);
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -71,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const HeadlessScriptEnd&) {
         // cut off by the statement bound
     }
-    if (FileLength(inputFile) != kFileBytes || editState.fileSize != kFileBytes) std::abort();
+    const uint64_t length = FileLength(inputFile);
+    if (length != editState.fileSize || (growth ? length < kFileBytes || length > editState.editableEnd
+                                                : length != kFileBytes))
+        std::abort();
     if (editState.cursorPos < 1 || editState.cursorPos > editState.editableEnd) std::abort();
     if (consoleVarCount < 0 || consoleVarCount > kMaxConsoleVars) std::abort();
     FileClose(inputFile);
