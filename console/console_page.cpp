@@ -11,6 +11,7 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/wheel_count.h"
 #include "views/status_panel.h"
 #include "views/view_frame.h"
 
@@ -127,7 +128,7 @@ void RunDataConsole() {
         PrintConsoleLine("");
     }
     RedrawConsole(255);
-    int wheel = ReadMouse().wheel;
+    WheelCount wheel = StartWheelCount(ReadMouse());
     std::string input;
     int16_t cursor = 0;
     int8_t historyIndex = 0;
@@ -140,17 +141,13 @@ void RunDataConsole() {
         std::string key = EditTextField(24, 256, cursor, input, 76, 255);
 
         MouseState mouse = ReadMouse();
-        if (mouse.wheel != wheel && mouse.wheel != -1) {
-            // A count first seen when the pointer came into the window is no turn of the wheel.
-            if (wheel != -1) {
-                if (mouse.wheel > wheel) {
-                    if (outputScrollTop + kPaneRows - 1 < outputCount) ++outputScrollTop;
-                } else if (outputScrollTop > 1) {
-                    --outputScrollTop;
-                }
-                RedrawConsole(0);
+        if (const int turn = TakeWheelTurn(wheel, mouse); turn != 0) {
+            if (turn > 0) {
+                if (outputScrollTop + kPaneRows - 1 < outputCount) ++outputScrollTop;
+            } else if (outputScrollTop > 1) {
+                --outputScrollTop;
             }
-            wheel = mouse.wheel;
+            RedrawConsole(0);
         }
         if (mouse.x >= 320 && mouse.x <= 628 && mouse.y >= 280 && mouse.y <= 298)
             HandleStatusPanel(mouse.x, mouse.y, mouse.buttons);

@@ -70,6 +70,7 @@ std::string EditTextField(uint16_t x, uint16_t y, int16_t& cursor, std::string& 
         BlinkViewCursor();
         if (buttonCount > 0) PollButtons();
 
+        IdleWait();
         key = ReadKey();
         MouseState mouse = ReadMouse();
         // A key read in the same pass as a mouse change is handled first; the change still

@@ -47,6 +47,10 @@ struct MouseState {
     int x = -1, y = -1, wheel = -1, buttons = -1, clip = -1;  // all -1 outside or unfocused
 };
 MouseState ReadMouse();
+// Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
+// a key is queued, else at the next event since the last read or after `seconds` (at most 0.01;
+// 0.001 while the last mouse read saw a button down).
+void IdleWait(double seconds = 0.01);
 
 // Clock, random numbers, terminal, end of the program.
 double ClockSeconds();
@@ -73,6 +77,12 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
 int FileSetLength(int number, uint64_t length);
 int FileSync(int number);
+int FileSyncData(int number);                // the bytes and the length, not the times
+// Copies `count` bytes of `source` from position `from` to `dest` at `to`, in the kernel where it can.
+// A source that ends early is an error; each step of up to kFileCopyStep bytes counts as one write.
+// `syncNext`: the caller syncs `dest` next, so its writing to disk may start during the copy.
+constexpr uint64_t kFileCopyStep = 1024 * 1024;
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext);
 uint64_t FileLength(int number);
 uint64_t FilePosition(int number);           // 1-based position of the next byte
 bool FileExists(const std::string& path);

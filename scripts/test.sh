@@ -7,7 +7,8 @@ B=${1:-build}
 JOBS=$(nproc)
 
 echo "== Linux x86-64"
-cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tests are switched on here: the README's run command configures this folder without them.
+cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVEL_TESTS=ON
 ninja -C "$B"
 
 echo "== Linux i386"

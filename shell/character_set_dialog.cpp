@@ -80,6 +80,7 @@ void RunCharacterSetDialog() {
     // The menu's choosing press can still be down over the font options, which lie under the Settings menu.
     bool latch = true;
     for (;;) {
+        IdleWait();
         if (redraw) {
             std::string chosen = TrimBlanks(settings.charsetFile.Get());
             LockFrame();

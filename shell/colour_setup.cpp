@@ -12,6 +12,7 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/wheel_count.h"
 
 namespace {
 
@@ -117,39 +118,36 @@ void EditSelectedColour(const ColourPage& page) {
 }  // namespace
 
 void RunColourSetupDialog() {
-    // The count read at entry is -1 with the pointer outside; only counts read inside are compared.
-    MouseState entry = ReadMouse();
-    int lastWheel = entry.x == -1 ? -1 : entry.wheel;
-    bool wheelKnown = entry.x != -1;
+    WheelCount wheel = StartWheelCount(ReadMouse());
     DrawToolHeader("SETUP COLOURS");
     buttonCount = 0;
     AddButton(536, 212, "  OK  ", 1);
     ColourPage page;
     bool redraw = true;
     bool latch = true;
+    // The value field takes only keys; a press made while it was open, still held or still
+    // reported when it closes, is its own and counts nowhere until every button is up.
+    bool pressInField = false;
     for (;;) {
+        IdleWait();
         if (redraw) {
             DrawColourPage(page);
             redraw = false;
         }
-        if (PollButtons() == 1) break;
+        if (PollButtons() == 1 && !pressInField) break;
         MouseState m = ReadMouse();
         std::string key = ReadKey();
 
-        if (m.x != -1) {
-            if (wheelKnown && m.wheel != lastWheel) {
-                if (m.wheel < lastWheel) {
-                    page.ScrollDown();
-                } else {
-                    page.ScrollUp();
-                }
-                redraw = true;
+        if (const int turn = TakeWheelTurn(wheel, m); turn != 0) {
+            if (turn < 0) {
+                page.ScrollDown();
+            } else {
+                page.ScrollUp();
             }
-            lastWheel = m.wheel;
-            wheelKnown = true;
+            redraw = true;
         }
 
-        if (m.buttons == 0) latch = false;
+        if (m.buttons == 0) latch = pressInField = false;
         if (m.buttons == 1 && !latch && m.y >= 60 && m.y <= 259) {
             int row = (m.y - 40) / 20;
             int slot = page.top + row - 1;
@@ -183,6 +181,7 @@ void RunColourSetupDialog() {
 
         if (key == kKeyEnter) {
             EditSelectedColour(page);
+            latch = pressInField = true;
             redraw = true;
         } else if (key == kKeyUp) {
             page.SelectUp();

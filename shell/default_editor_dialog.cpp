@@ -16,6 +16,7 @@ void RunDefaultEditorDialog() {
     DrawText(248, 96, "SET DEFAULT EDITOR");
     UnlockFrame();
     for (;;) {
+        IdleWait();
         uint16_t id = PollButtons();
         if (id == 1 || id == 2) {
             settings.defaultEditor = static_cast<uint8_t>(id);

@@ -106,8 +106,7 @@ uint16_t PollButtons() {
 }
 
 void WaitForButtonRelease() {
-    while (ReadMouse().buttons > 0) {
-    }
+    while (ReadMouse().buttons > 0) IdleWait();
 }
 
 void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells) {

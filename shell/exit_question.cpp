@@ -11,6 +11,7 @@ namespace {
 
 uint8_t AskUntilAnswered() {
     for (;;) {
+        IdleWait();
         uint16_t id = PollButtons();
         if (id == 1) return 255;
         if (id == 2) return 0;

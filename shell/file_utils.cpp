@@ -1,8 +1,6 @@
 #include "shell/file_utils.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
@@ -12,7 +10,7 @@ namespace {
 constexpr uint32_t kLastTempNumber = 0x100000;
 // Failed creations that left no file behind: the directory refuses new files.
 constexpr int kRefusalsBeforeGivingUp = 32;
-constexpr uint8_t kShortRead = 255;
+constexpr uint8_t kUnfitError = 255;  // for an error number that does not fit in a byte
 
 std::string TempName(uint32_t n) {
     char name[16];
@@ -21,29 +19,15 @@ std::string TempName(uint32_t n) {
 }
 
 // A failure must never read as 0, whatever the error number's low byte is.
-uint8_t FailureCode(int error) { return error > 0 && error < 256 ? static_cast<uint8_t>(error) : kShortRead; }
+uint8_t FailureCode(int error) { return error > 0 && error < 256 ? static_cast<uint8_t>(error) : kUnfitError; }
 
 }  // namespace
 
-uint8_t CopyFileRange(int16_t source, uint64_t start, uint64_t end, int16_t dest, uint64_t destPos) {
+uint8_t CopyFileRange(int16_t source, uint64_t start, uint64_t end, int16_t dest, uint64_t destPos, bool syncNext) {
     if (end < start) return 0;
-    std::vector<uint8_t> chunk(kCopyChunk);
-    uint64_t left = end - start + 1;
-    uint64_t from = start;
-    uint64_t to = destPos;
-    while (left > 0) {
-        size_t n = static_cast<size_t>(std::min(left, kCopyChunk));
-        size_t got = 0;
-        int error = FileRead(source, from, chunk.data(), n, &got);
-        // A source that ends early would otherwise put zero bytes in place of data.
-        if (error != 0 || got != n) return FailureCode(error);
-        error = FileWrite(dest, to, chunk.data(), n);
-        if (error != 0) return FailureCode(error);
-        left -= n;
-        from += n;
-        to += n;
-    }
-    return 0;
+    // One call: the platform copies in the kernel where it can, and a source that ends early fails it.
+    int error = FileCopy(source, start, dest, destPos, end - start + 1, syncNext);
+    return error == 0 ? 0 : FailureCode(error);
 }
 
 std::string FindFreeTempName() {

@@ -127,6 +127,7 @@ void ApplyMarkup(HelpViewerState& v, uint8_t code, std::string_view data, int x,
 
 void WaitForReleaseOffScrollBar() {
     for (;;) {
+        IdleWait();
         MouseState m = ReadMouse();
         if (m.buttons <= 0 || (m.x >= kBarLeft && m.x <= kBarRight)) return;
     }
@@ -292,21 +293,15 @@ bool LoadHelpTopic(HelpViewerState& v, const std::string& topic) {
 void RunHelpViewer(std::string& topic) {
     UiFontScope uiFont;
     HelpViewerState v;
-    v.lastWheel = ReadMouse().wheel;
+    v.wheel = StartWheelCount(ReadMouse());
     if (!LoadHelpTopic(v, topic)) return;
     for (;;) {
+        IdleWait();
         std::string key = ReadKey();
         MouseState m = ReadMouse();
-        std::string wheelKey;
-        if (m.wheel != -1) {
-            // Entered with the pointer outside: the first count seen inside is the start.
-            if (v.lastWheel == -1) v.lastWheel = m.wheel;
-            if (m.wheel > v.lastWheel) wheelKey = kKeyUp;
-            else if (m.wheel < v.lastWheel) wheelKey = kKeyDown;
-            v.lastWheel = m.wheel;
-        }
+        const int turn = TakeWheelTurn(v.wheel, m);
         if (m.buttons == 1) HandleClick(v, m);
-        if (!wheelKey.empty()) Scroll(v, wheelKey);
+        if (turn != 0) Scroll(v, turn > 0 ? kKeyUp : kKeyDown);
         if (key == kKeyEscape) break;
         if (key == kKeyBackspace) GoBack(v);
         else Scroll(v, key);

@@ -6,6 +6,7 @@
 
 #include "shell/help_file.h"
 #include "shell/palette.h"
+#include "shell/wheel_count.h"
 
 constexpr int kHelpPageLines = 13;
 constexpr int kHelpMaxLinks = 100;
@@ -40,7 +41,7 @@ struct HelpViewerState {
     int historyCount = 0;
     double backPressedUntil = 0;
     int thumbHeight = 0, thumbY = 0;
-    int lastWheel = 0;
+    WheelCount wheel;
 };
 
 // Runs until ESC; topic ("home", a section name or number) then holds the last section's name.

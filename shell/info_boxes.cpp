@@ -79,6 +79,7 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
     buttonCount = 0;
     AddButton(buttonX, 210, caption, 1);
     for (;;) {
+        IdleWait();
         if (PollButtons() == 1) break;
         std::string key = ReadKey();
         if (key == kKeyEnter || key == kKeyEscape) break;

@@ -151,6 +151,7 @@ void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, 
     IntegerField field(text, width, window, minimum, maximum, base);
     DrawIntegerField(x, y, field);
     for (;;) {
+        IdleWait();
         std::string key = ReadKey();
         if (key.empty()) continue;
         IntegerField::Outcome outcome = field.HandleKey(key);

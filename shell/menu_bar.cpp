@@ -117,6 +117,7 @@ uint8_t RunPullDownMenu(uint8_t m) {
     bool released = false;
     uint8_t code = 0;
     for (;;) {
+        IdleWait();
         MouseState mouse = ReadMouse();
         int item = ItemUnder(menu, g, mouse);
         if (item != shown) {

@@ -17,8 +17,7 @@ void ShowMessageBox(const MessageBox& box) {
     UnlockFrame();
     buttonCount = 0;
     AddButton(static_cast<uint16_t>(312 - 4 * box.caption.size()), box.buttonY, box.caption, 1);
-    while (PollButtons() == 0 && ReadKey().empty()) {
-    }
+    while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
     buttonCount = 0;
 }
 

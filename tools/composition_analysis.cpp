@@ -1,7 +1,7 @@
 #include "tools/composition_analysis.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
@@ -11,6 +11,8 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/work_slice.h"
+#include "tools/value_counts.h"
 
 uint32_t ValueWidthMask(uint8_t valueWidth) {
     switch (valueWidth) {
@@ -40,24 +42,29 @@ void StartCompositionCount(CompositionCount& count, uint64_t start, int64_t rang
 void CountCompositionValues(CompositionCount& count, const uint8_t* chunk, size_t n) {
     const size_t size = ValueSize(count.valueWidth);
     if (n < size) return;
-    for (size_t i = 0; i + size <= n; i++) {
-        uint32_t v = chunk[i];
-        for (size_t k = 1; k < size; k++) v |= static_cast<uint32_t>(chunk[i + k]) << (8 * k);
-        if (v == count.cursorValue) count.cursorValueCount++;
-        int64_t& bin = count.bins[ValueBin(v, count.valueWidth)];
-        if (++bin > count.binMax) count.binMax = bin;
-    }
+    // A value's bin is its top byte, the last of its little-endian bytes: the bins count the
+    // bytes from offset size - 1 on.
+    const int64_t cursorBinBefore = count.cursorValue <= 0xFF ? count.bins[count.cursorValue] : 0;
+    AddByteCounts(chunk + size - 1, n - size + 1, count.bins);
+    // A byte's count is its bin's growth; wider values are counted where they start.
+    if (size == 1)
+        count.cursorValueCount += count.cursorValue <= 0xFF ? count.bins[count.cursorValue] - cursorBinBefore : 0;
+    else
+        count.cursorValueCount += CountValueStarts(chunk, n, count.cursorValue, size);
+    // The bins only grow, so their largest is the largest any of them has been.
+    count.binMax = std::max(count.binMax, *std::max_element(std::begin(count.bins), std::end(count.bins)));
 }
 
 void CountCompositionChunk(CompositionCount& count, int file) {
     if (count.bytesRemaining <= 0) return;
     const int64_t overlap = ValueSize(count.valueWidth) - 1;
     const size_t n = static_cast<size_t>(std::min<int64_t>(kCompositionChunk, count.bytesRemaining));
-    std::array<uint8_t, kCompositionChunk> chunk{};
+    // Not zeroed first: the read fills what it does not get with zero bytes.
+    const std::unique_ptr<uint8_t[]> chunk(new uint8_t[n]);
     size_t got = 0;
-    const int rc = count.readPosition == 0 ? 1 : FileRead(file, count.readPosition, chunk.data(), n, &got);
+    const int rc = count.readPosition == 0 ? 1 : FileRead(file, count.readPosition, chunk.get(), n, &got);
     got = std::min(got, n);
-    CountCompositionValues(count, chunk.data(), got);
+    CountCompositionValues(count, chunk.get(), got);
     if (rc != 0 || got < n) {
         // The file ends inside the range (or cannot be read further): nothing past that holds a value.
         count.bytesRemaining = 0;
@@ -80,10 +87,14 @@ std::string CompositionMaxLabel(int64_t binMax) {
 std::string CompositionFiguresLine(const CompositionCount& count, int line) {
     static const char* const widthNames[] = {"Byte ", "Word ", "DWord "};
     const uint8_t width = std::min<uint8_t>(count.valueWidth, 2);
-    if (line == 0)
-        return widthNames[width] + FormatUnsigned(count.cursorValue) + " was found " +
-               FormatSigned(count.cursorValueCount) + " times";
-    if (line < 2 || line >= kFiguresLines) return "";
+    if (line < 0 || line >= kFiguresLines) return "";
+    if (line < 2) {
+        const std::string found = widthNames[width] + FormatUnsigned(count.cursorValue) + " was found";
+        const std::string times = FormatSigned(count.cursorValueCount) + " times";
+        const bool fits = found.size() + 1 + times.size() <= kFiguresCells;
+        if (line == 0) return fits ? found + " " + times : found;
+        return fits ? "" : times;
+    }
     const int b = line - 2;
     const std::string figure = ": " + FormatSigned(count.bins[b]);
     switch (width) {
@@ -103,7 +114,7 @@ constexpr uint32_t kBar = 0xFF8CB48C;
 constexpr uint32_t kFigures = kUiText;
 constexpr int kFiguresShown = 12;
 constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
-constexpr size_t kFiguresCells = 36;  // x 32..319: longer lines would run into the options
+constexpr int kFiguresRight = 32 + 8 * static_cast<int>(kFiguresCells) - 1;
 constexpr double kProgressInterval = 0.1;
 
 
@@ -190,7 +201,7 @@ void UpdateProgress(CompositionPage& page) {
 void DrawGraphic(const CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
-    FillRect(0, 48, 320, 240, kUiFace);
+    FillRect(0, 48, kFiguresRight, 240, kUiFace);  // a long figures line reached past the chart
     DrawLine(60, 99, 64, 99, kAxes);
     DrawLine(64, 99, 64, 204, kAxes);
     DrawLine(60, 200, 320, 200, kAxes);
@@ -208,7 +219,7 @@ void DrawGraphic(const CompositionPage& page) {
 
 void DrawFigures(const CompositionPage& page) {
     LockFrame();
-    FillRect(0, 50, 320, 240, kUiFace);
+    FillRect(0, 50, kFiguresRight, 240, kUiFace);
     SetTextColours(kFigures, kUiFace);
     for (int i = page.figuresTop; i < page.figuresTop + kFiguresShown && i < kFiguresLines; i++) {
         std::string line = CompositionFiguresLine(page.count, i);
@@ -301,6 +312,7 @@ void RunCompositionAnalysis() {
     DrawPage();
     AddPageButton(" Cancel ");
     page.lastTick = ClockSeconds();
+    WorkSlice slice;
 
     for (;;) {
         if (page.redrawOptions == kOn) {
@@ -314,7 +326,8 @@ void RunCompositionAnalysis() {
                 page.lastTick = now;
             }
         }
-        CountCompositionChunk(page.count, inputFile);
+        do CountCompositionChunk(page.count, inputFile);
+        while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
         if (page.redrawGraphic == kOn) {
             DrawGraphic(page);
             page.redrawGraphic = kOff;
@@ -329,5 +342,6 @@ void RunCompositionAnalysis() {
         if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
         HandleMouse(page, ReadMouse());
         if (page.restartCount == kOn) Restart(page);
+        if (page.count.bytesRemaining <= 0) IdleWait();
     }
 }

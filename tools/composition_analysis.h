@@ -1,12 +1,15 @@
 // FILE COMPOSITION ANALYSIS: how often the byte, word or double-word values occur in the file
-// or the block, counted one chunk per pass so that the page stays responsive.
+// or the block, counted in slices of chunks so that the page stays responsive.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kCompositionChunk = 16384;
+// Read and counted in one go; the overlap carried from one to the next keeps the counts
+// independent of the size.
+constexpr uint32_t kCompositionChunk = uint32_t{1} << 20;
 constexpr int kFiguresLines = 258;  // the cursor value line, an empty line, the 256 bins
+constexpr size_t kFiguresCells = 38;  // x 32..335: the option icons begin at x 340
 
 // The count over one range at one width. Every byte offset starts one little-endian value, so the
 // values overlap and a range of n bytes holds n - size + 1 of them.
@@ -35,7 +38,8 @@ void CountCompositionChunk(CompositionCount& count, int file);
 
 // The chart's maximum label: in full up to 99999, then thousands with "K", past 99999999 millions with "M".
 std::string CompositionMaxLabel(int64_t binMax);
-// Line 0..257 of the figures list.
+// Line 0..257 of the figures list. A cursor value line longer than kFiguresCells goes on, after
+// "was found", in the empty line below it.
 std::string CompositionFiguresLine(const CompositionCount& count, int line);
 
 // The page; runs until its button, Enter or ESC.

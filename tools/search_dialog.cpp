@@ -186,6 +186,7 @@ void RunSearchDialog() {
     Page page;
     DrawLayout();
     for (bool leave = false; !leave;) {
+        IdleWait();
         if (page.redrawOptions) {
             DrawOptions();
             page.redrawOptions = false;
@@ -240,6 +241,7 @@ uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
     WaitForButtonRelease();
     uint8_t result = kReplaceCancelled;
     for (;;) {
+        IdleWait();
         uint16_t id = PollButtons();
         if (id == 1) {
             replacement.resize(find.size(), '\0');  // zero bytes appended, or the rest cut off

@@ -5,12 +5,13 @@
 #include "platform/pixel_window.h"
 #include "shell/fixed_text.h"
 #include "shell/edit_state.h"
+#include "tools/byte_search.h"
 #include "tools/search_runner.h"
 
 namespace {
 
 struct Patterns {
-    std::vector<std::string> bytes;  // per row, folded where case does not count
+    std::vector<std::string> bytes;  // per row, upper-cased where case does not count
     bool fold = false;
     int64_t maxLength = 0;
 };
@@ -27,15 +28,14 @@ Patterns PreparePatterns(const std::vector<SearchRow>& rows, uint8_t numeric, ui
     return p;
 }
 
-// The chunk's bytes that the file holds: positions past its end never match.
-std::string ReadChunk(int64_t position, int64_t count, bool fold) {
-    std::string chunk(static_cast<size_t>(count), '\0');
+// The bytes at `position` that the file holds, into `buffer`: positions past its end never match.
+std::string_view ReadChunk(std::vector<char>& buffer, int64_t position, int64_t count) {
+    buffer.resize(static_cast<size_t>(count));
     size_t got = 0;
-    if (FileRead(inputFile, static_cast<uint64_t>(position), chunk.data(), chunk.size(), &got) != 0 && got > chunk.size())
+    if (FileRead(inputFile, static_cast<uint64_t>(position), buffer.data(), buffer.size(), &got) != 0 &&
+        got > buffer.size())
         got = 0;
-    chunk.resize(std::min(got, chunk.size()));
-    if (fold) chunk = UpperCase(chunk);
-    return chunk;
+    return std::string_view(buffer.data(), std::min(got, buffer.size()));
 }
 
 }  // namespace
@@ -46,23 +46,16 @@ SearchHit SearchForward(const std::vector<SearchRow>& rows, const SearchRange& r
     if (pat.maxLength == 0) return {};
     int64_t p = cursor + 1;  // a match at the cursor itself is never found going forward
     if (p > range.end) return {};
+    std::vector<char> buffer;
     for (;;) {
-        int64_t n = std::min(kSearchChunk, range.end - p + 1);
-        std::string chunk = ReadChunk(p, n, pat.fold);
+        int64_t n = std::min(kSearchRead, range.end - p + 1);
+        std::string_view view = ReadChunk(buffer, p, n);
         bool lastChunk = p + n - 1 >= range.end;
         // A match starting in the overlap is left to the next chunk, where a longer row that
         // starts earlier but crosses this chunk's end is seen as well.
-        size_t startLimit = lastChunk ? chunk.size() : static_cast<size_t>(n - pat.maxLength);
-        std::string_view view(chunk);
-        SearchHit best;
-        size_t bestAt = std::string_view::npos;
-        for (size_t r = 0; r < pat.bytes.size(); r++) {
-            size_t at = view.find(pat.bytes[r]);
-            if (at == std::string_view::npos || at >= startLimit || at >= bestAt) continue;
-            bestAt = at;
-            best = {p + static_cast<int64_t>(at), static_cast<int>(r + 1)};
-        }
-        if (best.row != 0) return best;
+        size_t startLimit = lastChunk ? view.size() : static_cast<size_t>(n - pat.maxLength);
+        const RowMatch m = FindFirstOfBytes(view, pat.bytes, pat.fold, startLimit);
+        if (m.at != std::string_view::npos) return {p + static_cast<int64_t>(m.at), static_cast<int>(m.row + 1)};
         if (lastChunk || n <= pat.maxLength) return {};
         p = p + n - pat.maxLength;
     }
@@ -75,14 +68,14 @@ SearchHit SearchBackward(const std::vector<SearchRow>& rows, const SearchRange& 
     // Text matches start before the cursor and may reach over it; numbers end before it.
     int64_t e = numeric ? cursor - 1 : cursor + static_cast<int64_t>(pat.bytes[0].size()) - 2;
     if (e < range.start) return {};
+    std::vector<char> buffer;
     for (;;) {
-        int64_t n = std::min(kSearchChunk, e - range.start + 1);
+        int64_t n = std::min(kSearchRead, e - range.start + 1);
         int64_t first = e - n + 1;
-        std::string chunk = ReadChunk(first, n, pat.fold);
-        std::string_view view(chunk);
+        std::string_view view = ReadChunk(buffer, first, n);
         SearchHit best;
         for (size_t r = 0; r < pat.bytes.size(); r++) {
-            size_t at = view.rfind(pat.bytes[r]);
+            size_t at = FindLastBytes(view, pat.bytes[r], pat.fold);
             if (at == std::string_view::npos) continue;
             int64_t position = first + static_cast<int64_t>(at);
             if (best.row == 0 || position > best.position) best = {position, static_cast<int>(r + 1)};

@@ -60,6 +60,7 @@ void ShowPass(Run& run) {
 
 Command WaitForCommand(const Run& run) {
     for (;;) {
+        IdleWait();
         BlinkViewCursor();
         uint16_t id = PollButtons();
         if (run.replacing) {

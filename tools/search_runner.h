@@ -12,7 +12,9 @@ struct SearchRow {
 };
 
 constexpr int kSearchRowSlots = 20;
-constexpr int64_t kSearchChunk = 16384;
+// The file is read in pieces this large; neighbouring pieces overlap by the longest row, so
+// the matches do not depend on the size.
+constexpr int64_t kSearchRead = int64_t{1} << 20;
 
 // A typed number: its value, and the signed 64-bit integer it is when it is a whole number in that range.
 struct SearchNumber {

@@ -30,8 +30,8 @@ uint8_t MakeBackup() {
     std::string name = CreateFreeTempFile(copy);
     if (name.empty()) return kBackupFailed;
     uint64_t length = FileLength(inputFile);
-    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1) == 0 &&
-                    FileLength(copy) == length && FileSync(copy) == 0;
+    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
+                    FileLength(copy) == length && FileSyncData(copy) == 0;
     FileClose(copy);
     if (!complete) {
         // An incomplete copy is no backup; it would only lie in the program directory.
@@ -49,9 +49,9 @@ uint8_t RestoreBackup() {
     uint64_t length = FileLength(backup);
     // The file is written in place and then cut to the backup's length: it is never deleted,
     // so it keeps its identity, and a failure part way leaves every byte still in the backup.
-    bool restored = CopyFileRange(static_cast<int16_t>(backup), 1, length, inputFile, 1) == 0 &&
+    bool restored = CopyFileRange(static_cast<int16_t>(backup), 1, length, inputFile, 1, kSyncNext) == 0 &&
                     FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length &&
-                    FileSync(inputFile) == 0;
+                    FileSyncData(inputFile) == 0;
     FileClose(backup);
     if (!restored) return kBackupFailed;
     FileDelete(BackupPath());

@@ -17,20 +17,23 @@ struct Splice {
     int scratch;           // file holding that tail from position 1, 0 when it does not move
 
     uint64_t TailAt() const { return first + count; }
+    bool SyncsFile() const { return scratch != 0; }  // a rewrite that moves bytes ends with a sync
 
     // Writes the final contents of positions a..b (inclusive) from the source and the scratch file.
     uint8_t WriteRange(uint64_t a, uint64_t b) const {
         if (count > 0) {
             uint64_t lo = std::max(a, first), hi = std::min(b, first + count - 1);
             if (lo <= hi) {
-                uint8_t rc = CopyFileRange(static_cast<int16_t>(source), lo - first + 1, hi - first + 1, inputFile, lo);
+                uint8_t rc = CopyFileRange(static_cast<int16_t>(source), lo - first + 1, hi - first + 1, inputFile, lo,
+                                           SyncsFile());
                 if (rc != 0) return rc;
             }
         }
         if (scratch != 0 && tailLength > 0) {
             uint64_t lo = std::max(a, TailAt()), hi = std::min(b, TailAt() + tailLength - 1);
             if (lo <= hi)
-                return CopyFileRange(static_cast<int16_t>(scratch), lo - TailAt() + 1, hi - TailAt() + 1, inputFile, lo);
+                return CopyFileRange(static_cast<int16_t>(scratch), lo - TailAt() + 1, hi - TailAt() + 1, inputFile, lo,
+                                     SyncsFile());
         }
         return 0;
     }
@@ -60,8 +63,8 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
         scratchName = CreateFreeTempFile(s.scratch);
         if (scratchName.empty()) return kBlockCopyFailed;
         // The tail must be safe on disk before the first byte of the file is overwritten.
-        if (CopyFileRange(inputFile, last + 1, oldLength, static_cast<int16_t>(s.scratch), 1) != 0 ||
-            FileSync(s.scratch) != 0) {
+        if (CopyFileRange(inputFile, last + 1, oldLength, static_cast<int16_t>(s.scratch), 1, kSyncNext) != 0 ||
+            FileSyncData(s.scratch) != 0) {
             FileClose(s.scratch);
             return kBlockCopyFailed;
         }
@@ -81,7 +84,7 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
     if (newLength < oldLength && FileSetLength(inputFile, newLength) != 0) return fail();
     if (FileLength(inputFile) != newLength) return fail();
     if (s.scratch != 0) {
-        if (FileSync(inputFile) != 0) return fail();
+        if (FileSyncData(inputFile) != 0) return fail();
         FileClose(s.scratch);
         FileDelete(programDir + scratchName);
     }

@@ -276,7 +276,10 @@ void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
     DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
-        if (key.empty()) continue;
+        if (key.empty()) {
+            IdleWait();
+            continue;
+        }
         IntegerField::Outcome outcome = field.HandleKey(key);
         if (outcome != IntegerField::Editing) {
             if (outcome == IntegerField::Entered) text = field.frame.fieldText;
@@ -295,7 +298,10 @@ void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
     DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
-        if (key.empty()) continue;
+        if (key.empty()) {
+            IdleWait();
+            continue;
+        }
         IntegerField::Outcome outcome = field.HandleKey(key);
         if (outcome == IntegerField::Entered) text = field.frame.fieldText;
         if (outcome != IntegerField::Editing) return;

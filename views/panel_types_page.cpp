@@ -196,6 +196,7 @@ void RunPanelDataTypesDialog() {
         if (mouse.buttons == 1) redrawPending = HandleClick(mouse.x, mouse.y, selectedSlot, waitForRelease);
         if (redrawPending) NormalisePanelSlot(panelSlots[selectedSlot - 1]);
         if (!ReadKey().empty()) break;
+        IdleWait();
     }
 
     buttonCount = 0;

@@ -79,7 +79,9 @@ bool InBitStrip(int x, int y) { return x >= 624 - 64 * MapCellBytes() && x <= 62
 // What a key's condition and action see: the key and the map's figures when it was read.
 struct MapKeyFigures {
     std::string key;
-    uint64_t W, B, end, rowBytes, page, C, RW, X, Y, zoom;
+    uint64_t W, B, end;              // map width in cells, bytes a cell, editableEnd
+    uint64_t rowBytes, page;         // bytes of a map row and of the window
+    uint64_t C, RW, X, Y, zoom;      // the window's columns and rows, its offset on the map, the zoom
     bool canScrollDown;
 };
 
@@ -120,7 +122,7 @@ private:
     void EditStep();
     void SelectChannel(uint8_t channel);
 
-    // The actions of the map's keys.
+    // A row of the map's key table: the key, lower case, the condition under which it acts, its action.
     struct KeyRow {
         const char* key;
         bool (*when)(const MapKeyFigures& f);  // nullptr: always
@@ -187,6 +189,7 @@ void PixelMapLoop::Run(const ViewCommands& commands) {
             loop.pendingRedraw = kRedrawNone;
         }
         BlinkMapCursor(kCursorBlink);
+        IdleWait();
         loop.key = ReadKey();
         loop.mouse = ReadMouse();
         const MouseState& m = loop.mouse;

@@ -74,6 +74,7 @@ void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
 }
 
 void PollViewInput(ViewLoop& loop) {
+    IdleWait();
     loop.key = ReadKey();
     loop.mouse = ReadMouse();
     if (KeyHeld(kCtrlScanCode)) {

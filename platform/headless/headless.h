@@ -36,6 +36,7 @@ void HeadlessSetIdleLimit(int polls);                 // empty reads before the 
 void HeadlessSetClockStep(double seconds);            // every ClockSeconds() moves the clock on by this
 size_t HeadlessPendingSteps();
 double HeadlessClock();
+int HeadlessIdleWaits();                              // IdleWait calls since the reset; they do not move the clock
 
 std::string HeadlessTitle();
 bool HeadlessWindowOpen();

@@ -19,6 +19,7 @@ struct HeadlessState {
     std::set<int> held;
     MouseState mouse;
     int emptyPolls = 0;
+    int idleWaits = 0;
     int idleLimit = 200;
     double clock = 1000.0;
     double clockStep = 0;
@@ -73,6 +74,7 @@ void HeadlessSetIdleLimit(int polls) { state->idleLimit = polls; }
 void HeadlessSetClockStep(double seconds) { state->clockStep = seconds; }
 size_t HeadlessPendingSteps() { return state->script.size(); }
 double HeadlessClock() { return state->clock; }
+int HeadlessIdleWaits() { return state->idleWaits; }
 
 void HeadlessScript(const std::vector<ScriptStep>& steps) {
     state->script.insert(state->script.end(), steps.begin(), steps.end());
@@ -176,6 +178,10 @@ MouseState ReadMouse() {
     }
     return state->mouse;
 }
+
+// The run stays deterministic: a wait takes no virtual time, and a script that has run out is
+// still noticed by the reads.
+void IdleWait(double) { state->idleWaits++; }
 
 double ClockSeconds() { return state->clock += state->clockStep; }
 void SeedRandom(double seed) { state->random.Seed(seed); }

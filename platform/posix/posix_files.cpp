@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/file_faults.h"
 #include "platform/pixel_window.h"
@@ -131,6 +133,85 @@ int FileSetLength(int number, uint64_t length) {
 int FileSync(int number) {
     if (!FileIsOpen(number)) return EBADF;
     return fsync(files[number].fd) == 0 ? 0 : errno;
+}
+
+int FileSyncData(int number) {
+    if (!FileIsOpen(number)) return EBADF;
+    return fdatasync(files[number].fd) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The kernel cannot copy between these two files (another file system, an old kernel, overlapping
+// ranges of one file, a file type it does not splice): the same bytes then go through a buffer.
+bool KernelCopyRefused(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
+           error == EBADF || error == ETXTBSY || error == EPERM;
+}
+
+// One step: `count` bytes from offset `in` to offset `out`; `kernel` turns off once refused.
+int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool& kernel, std::vector<char>& buffer) {
+    size_t done = 0;
+    while (done < count) {
+        if (kernel) {
+            loff_t inAt = static_cast<loff_t>(in + done), outAt = static_cast<loff_t>(out + done);
+            ssize_t n = copy_file_range(inFd, &inAt, outFd, &outAt, count - done, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && KernelCopyRefused(errno)) {
+                kernel = false;
+                continue;
+            }
+            if (n < 0) return errno;
+            // Some files report no bytes to the kernel copy although a read would give them.
+            if (n == 0) {
+                kernel = false;
+                continue;
+            }
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (buffer.empty()) buffer.resize(kFileCopyStep);
+        ssize_t got = pread(inFd, buffer.data(), count - done, static_cast<off_t>(in + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return ENODATA;  // the source ended early: never copied as zeros
+        for (ssize_t put = 0; put < got;) {
+            ssize_t n = pwrite(outFd, buffer.data() + put, static_cast<size_t>(got - put),
+                               static_cast<off_t>(out + done + static_cast<size_t>(put)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : ENOSPC;
+            put += n;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext) {
+    if (!FileIsOpen(source) || !FileIsOpen(dest)) return EBADF;
+    FileSlot& s = files[source];
+    FileSlot& d = files[dest];  // may be the same slot as the source
+    const uint64_t in = from != 0 ? from - 1 : s.position, out = to != 0 ? to - 1 : d.position;
+    bool kernel = true;
+    std::vector<char> buffer;
+    uint64_t done = 0;
+    int rc = 0;
+    while (done < count && rc == 0) {
+        size_t step = static_cast<size_t>(std::min<uint64_t>(count - done, kFileCopyStep));
+        if (WriteFaultDue()) rc = ENOSPC;
+        else rc = CopyStep(s.fd, in + done, d.fd, out + done, step, kernel, buffer);
+        if (rc != 0) break;
+        // The disk writes this step while the next one is copied, so the sync after the copy has little
+        // left to wait for. Only a hint: the sync reports any failure to write.
+        if (syncNext)
+            sync_file_range(d.fd, static_cast<off_t>(out + done), static_cast<off_t>(step), SYNC_FILE_RANGE_WRITE);
+        done += step;
+    }
+    s.position = in + done;
+    d.position = out + done;
+    return rc;
 }
 
 uint64_t FileLength(int number) {

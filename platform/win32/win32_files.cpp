@@ -2,7 +2,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/file_faults.h"
 #include "platform/pixel_window.h"
@@ -151,6 +153,44 @@ int FileSetLength(int number, uint64_t length) {
 int FileSync(int number) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
     return FlushFileBuffers(files[number].handle) ? 0 : LastError();
+}
+
+int FileSyncData(int number) { return FileSync(number); }  // Windows has no data-only flush
+
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/) {
+    if (!FileIsOpen(source) || !FileIsOpen(dest)) return ERROR_INVALID_HANDLE;
+    FileSlot& s = files[source];
+    FileSlot& d = files[dest];  // may be the same slot as the source
+    const uint64_t in = from != 0 ? from - 1 : s.position, out = to != 0 ? to - 1 : d.position;
+    std::vector<char> buffer(static_cast<size_t>(std::min<uint64_t>(count, kFileCopyStep)));
+    uint64_t done = 0;
+    int rc = 0;
+    while (done < count && rc == 0) {
+        DWORD step = static_cast<DWORD>(std::min<uint64_t>(count - done, kFileCopyStep)), got = 0;
+        if (WriteFaultDue()) {
+            rc = ERROR_DISK_FULL;
+            break;
+        }
+        for (DWORD n = 0; got < step; got += n) {
+            OVERLAPPED o = At(in + done + got);
+            if (!ReadFile(s.handle, buffer.data() + got, step - got, &n, &o)) {
+                rc = LastError();
+                break;
+            }
+            if (n == 0) {
+                rc = ERROR_HANDLE_EOF;  // the source ended early: never copied as zeros
+                break;
+            }
+        }
+        for (DWORD put = 0, n = 0; rc == 0 && put < step; put += n) {
+            OVERLAPPED o = At(out + done + put);
+            if (!WriteFile(d.handle, buffer.data() + put, step - put, &n, &o) || n == 0) rc = LastError();
+        }
+        if (rc == 0) done += step;
+    }
+    s.position = in + done;
+    d.position = out + done;
+    return rc;
 }
 
 uint64_t FileLength(int number) {

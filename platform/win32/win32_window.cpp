@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -31,7 +32,8 @@ struct WindowState {
     bool focused = false, inside = false, tracking = false;
     int mouseX = 0, mouseY = 0, buttons = 0, wheel = 0, wheelRest = 0;
     int pressedSinceRead = 0;  // a click shorter than one poll still shows once as a press
-    uint64_t mouseSerial = 0, mouseSerialRead = 0;  // mouse and focus changes, and the last one read
+    uint64_t serial = 0, serialSeen = 0;  // input events, and the count at the program's last read
+    bool buttonSeen = false;              // the last mouse read saw a button down
 
     HWND window = nullptr;
     HICON icon = nullptr;
@@ -83,6 +85,7 @@ void PushKey(const std::string& code) {
         std::lock_guard<std::mutex> g(state->inputMutex);
         if (state->keys.size() >= kQueueLimit) state->keys.pop_front();
         state->keys.push_back(code);
+        state->serial++;
     }
     state->inputChanged.notify_all();
 }
@@ -107,9 +110,9 @@ bool ScanKey(WPARAM vk, std::string& code) {
     return true;
 }
 
-// Called with the input lock held: wakes a reader waiting for the mouse.
+// Called with the input lock held: ends an idle wait.
 void MouseChanged() {
-    state->mouseSerial++;
+    state->serial++;
     state->inputChanged.notify_all();
 }
 
@@ -320,9 +323,8 @@ void UnlockFrame() {
 bool FrameLocked() { return state->lockDepth > 0; }
 
 std::string ReadKey() {
-    std::unique_lock<std::mutex> g(state->inputMutex);
-    // An idle polling loop waits here up to a millisecond instead of spinning a core.
-    if (state->keys.empty()) state->inputChanged.wait_for(g, std::chrono::milliseconds(1));
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    state->serialSeen = state->serial;
     if (state->keys.empty()) return "";
     std::string key = state->keys.front();
     state->keys.pop_front();
@@ -345,12 +347,23 @@ bool KeyHeld(int scanCode) {
 }
 
 MouseState ReadMouse() {
-    std::unique_lock<std::mutex> g(state->inputMutex);
-    // A loop that only reads the mouse (a menu, a held button) waits here up to a millisecond.
-    if (state->mouseSerial == state->mouseSerialRead) state->inputChanged.wait_for(g, std::chrono::milliseconds(1));
-    state->mouseSerialRead = state->mouseSerial;
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    state->serialSeen = state->serial;
+    state->buttonSeen = false;
     if (!state->focused || !state->inside) return MouseState{};
     int buttons = state->buttons | state->pressedSinceRead;
     state->pressedSinceRead = 0;
+    state->buttonSeen = buttons != 0;
     return MouseState{state->mouseX, state->mouseY, state->wheel, buttons, 0};
+}
+
+// A key still queued or an event since the last read ends the wait at once. While a button is
+// held the wait is short, so that what a held button repeats keeps its pace.
+void IdleWait(double seconds) {
+    std::unique_lock<std::mutex> g(state->inputMutex);
+    const double longest = state->buttonSeen ? 0.001 : 0.01;
+    if (seconds > longest) seconds = longest;
+    if (!(seconds > 0)) return;
+    state->inputChanged.wait_for(g, std::chrono::duration<double>(seconds),
+                                 [] { return !state->keys.empty() || state->serial != state->serialSeen; });
 }

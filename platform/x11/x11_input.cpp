@@ -16,7 +16,8 @@
 namespace {
 
 constexpr size_t kKeyQueueSize = 16;
-constexpr auto kIdleWait = std::chrono::milliseconds(1);
+constexpr double kLongestIdleWait = 0.01;
+constexpr double kHeldButtonWait = 0.001;
 
 struct InputState {
     std::mutex mutex;
@@ -31,9 +32,8 @@ struct InputState {
     bool focusByPointer = false;      // the focus follows the pointer (no window manager) and it is here
     int x = 0, y = 0, wheel = 0, buttons = 0;
     int pressedSinceRead = 0;         // a click shorter than one poll still shows once as a press
-    // The program's thread only: a poll loop that reads the mouse but no key waits in ReadMouse.
-    bool keyReadSinceMouse = false;
-    uint64_t serialAtMouseRead = 0;
+    uint64_t serialSeen = 0;          // the serial at the program's last read; newer events end an idle wait
+    bool buttonSeen = false;          // the last mouse read saw a button down
 };
 
 InputState input;
@@ -242,12 +242,8 @@ void HandleInputEvent(XEvent& event) {
 }
 
 std::string ReadKey() {
-    std::unique_lock lock(input.mutex);
-    input.keyReadSinceMouse = true;
-    if (input.keys.empty() && input.open) {
-        uint64_t seen = input.serial;
-        input.changed.wait_for(lock, kIdleWait, [&] { return input.serial != seen; });
-    }
+    std::lock_guard lock(input.mutex);
+    input.serialSeen = input.serial;
     if (input.keys.empty()) return "";
     std::string code = input.keys.front();
     input.keys.pop_front();
@@ -271,15 +267,11 @@ bool KeyHeld(int scanCode) {
 }
 
 MouseState ReadMouse() {
-    std::unique_lock lock(input.mutex);
-    if (!input.keyReadSinceMouse && input.serial == input.serialAtMouseRead && input.open) {
-        uint64_t seen = input.serial;
-        input.changed.wait_for(lock, kIdleWait, [&] { return input.serial != seen; });
-    }
-    input.keyReadSinceMouse = false;
-    input.serialAtMouseRead = input.serial;
+    std::lock_guard lock(input.mutex);
+    input.serialSeen = input.serial;
     if (!input.open || !input.inside || !Focused()) {
         input.pressedSinceRead = 0;
+        input.buttonSeen = false;
         return MouseState{};
     }
     MouseState m;
@@ -288,6 +280,19 @@ MouseState ReadMouse() {
     m.wheel = input.wheel;
     m.buttons = input.buttons | input.pressedSinceRead;
     input.pressedSinceRead = 0;
+    input.buttonSeen = m.buttons != 0;
     m.clip = 0;
     return m;
+}
+
+// A key still queued or an event since the last read ends the wait at once. While a button is
+// held the wait is short, so that what a held button repeats keeps its pace.
+void IdleWait(double seconds) {
+    std::unique_lock lock(input.mutex);
+    if (!input.open) return;
+    seconds = std::min(seconds, input.buttonSeen ? kHeldButtonWait : kLongestIdleWait);
+    if (!(seconds > 0)) return;
+    input.changed.wait_for(lock, std::chrono::duration<double>(seconds), [] {
+        return !input.keys.empty() || input.serial != input.serialSeen || !input.open;
+    });
 }

@@ -217,8 +217,11 @@ void RunWindowThread(WindowSession* s) {
         XFlush(w.display);
         // A round trip above may have queued events that poll() would not see.
         if (XEventsQueued(w.display, QueuedAlready) > 0) continue;
+        // With nothing new to show the thread sleeps until an event or a wake-up: the unlock
+        // that changes the frame sends one.
         pollfd fds[2] = {{connection, POLLIN, 0}, {s->wake[0], POLLIN, 0}};
-        if (poll(fds, 2, MillisecondsUntil(nextRefresh)) > 0 && (fds[1].revents & POLLIN)) {
+        const int timeout = frame.changed.load() ? MillisecondsUntil(nextRefresh) : -1;
+        if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
             while (read(s->wake[0], drain, sizeof drain) > 0) {
             }
@@ -302,8 +305,9 @@ void LockFrame() {
 void UnlockFrame() {
     if (frame.lockDepth == 0) return;
     if (--frame.lockDepth == 0) {
-        frame.changed = true;
+        const bool wasChanged = frame.changed.exchange(true);
         frame.lock.unlock();
+        if (!wasChanged && session) WakeWindowThread();
     }
 }
 

@@ -129,14 +129,24 @@ TEST_F(BackupTest, AFailedRestoreKeepsTheFileAndTheBackup) {
     ASSERT_EQ(RestoreBackup(), kBackupDone) << "a second try completes it";
     EXPECT_EQ(File(), original);
 
-    // The length change failing after a complete copy: still kept.
+    // Every later failure, the length change after a complete copy among them: still kept.
     ASSERT_EQ(MakeBackup(), kBackupDone);
-    Replace(Pattern(60000, 3));
-    InjectWriteFailure(4);  // 16384-byte chunks: four writes copy 50000 bytes, then the cut fails
-    EXPECT_EQ(RestoreBackup(), kBackupFailed);
-    InjectWriteFailure(-1);
-    EXPECT_TRUE(fs::exists(Backup()));
-    EXPECT_EQ(editState.backupPending, kOn);
+    const Bytes longer = Pattern(60000, 3);
+    bool cutFailed = false;
+    for (int okWrites = 0; okWrites < 100; okWrites++) {
+        SCOPED_TRACE(okWrites);
+        Replace(longer);
+        InjectWriteFailure(okWrites);
+        uint8_t rc = RestoreBackup();
+        InjectWriteFailure(-1);
+        if (rc == kBackupDone) break;
+        EXPECT_TRUE(fs::exists(Backup()));
+        EXPECT_EQ(editState.backupPending, kOn);
+        const Bytes now = File();
+        cutFailed = cutFailed || (now.size() == longer.size() && Bytes(now.begin(), now.begin() + 50000) == original);
+    }
+    EXPECT_EQ(File(), original);
+    EXPECT_TRUE(cutFailed) << "one failure came after the copy, at the cut";
 }
 
 TEST_F(BackupTest, NamesAreClaimedAndAnIncompleteCopyIsNoBackup) {

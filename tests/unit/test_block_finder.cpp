@@ -11,6 +11,7 @@
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/text_drawing.h"
+#include "shell/work_slice.h"
 #include "tests/support/test_env.h"
 #include "tools/block_finder.h"
 
@@ -152,6 +153,7 @@ TEST_F(BlockFinderTest, DoneCancelsALongSearch) {
     Open(file);
     Block(1, 6);
     editState.cursorPos = file.size();  // nothing lies after it, so the entry pass searches nothing
+    HeadlessSetClockStep(kWorkSliceSeconds);  // the search polls after every chunk
     HeadlessMouse(0, 0, 0);
     HeadlessMouse(430, 230, 1);  // Previous starts a search from the end...
     HeadlessMouse(430, 230, 0);

@@ -113,6 +113,37 @@ TEST_F(ColourSetupTest, TheHexFieldAlwaysLeavesTheColourOpaque) {
     }
 }
 
+TEST_F(ColourSetupTest, APressMadeWhileTheFieldIsOpenActsNowhere) {
+    struct Case {
+        const char* what;
+        int x, y;
+    } cases[] = {{"OK", 560, 225}, {"the red-green plane", 571, 91}, {"a name", 200, 100}, {"a value box", 40, 100}};
+    for (const Case& c : cases) {
+        HeadlessReset();
+        settings.colours[0] = 0x1200C8C8;
+        Entry(300, 300, 0);
+        Pass(300, 300, 0);
+        HeadlessKeys("\rFF0000\r");
+        // The first reads after the field closed still report the press made while it was open.
+        Pass(c.x, c.y, 1);
+        Pass(c.x, c.y, 0);
+        HeadlessKeys(kDown + kEsc);
+        EXPECT_NO_THROW(RunColourSetupDialog()) << c.what;
+        EXPECT_EQ(HeadlessPendingSteps(), 0u) << c.what << ": the page left early";
+        EXPECT_EQ(settings.colours[0], 0xFFFF0000u) << c.what;
+        EXPECT_EQ(ShownList().selected, 2) << c.what;
+    }
+    // Once the buttons were up, a click on OK leaves again.
+    HeadlessReset();
+    Entry(300, 300, 0);
+    HeadlessKeys("\rFF0000\r");
+    Pass(300, 300, 0);
+    HeadlessMouse(560, 225, 1);  // read by the buttons' poll, which leaves
+    HeadlessKeys(kEsc);
+    EXPECT_NO_THROW(RunColourSetupDialog());
+    EXPECT_EQ(HeadlessPendingSteps(), 1u) << "left by OK, the ESC still queued";
+}
+
 TEST_F(ColourSetupTest, HoldingOnAValueBoxSelectsItsSlotThenOpensTheField) {
     Entry(300, 300, 0);
     Pass(300, 300, 0);

@@ -94,7 +94,9 @@ protected:
         std::string s = ScreenText(x, y, cells, fg, bg);
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    std::string FiguresRow(int row) const { return Trimmed(32, 50 + 16 * row, 36, kFigures, kPage); }
+    std::string FiguresRow(int row) const {
+        return Trimmed(32, 50 + 16 * row, static_cast<int>(kFiguresCells), kFigures, kPage);
+    }
     std::string Button() const { return ScreenText(548, 238, 8, 0xFF000000, 0xFF808080); }
 };
 
@@ -180,6 +182,26 @@ TEST_F(CompositionTest, TextsOfTheChartAndTheList) {
     c.cursorValue = 4294967295u;
     EXPECT_EQ(CompositionFiguresLine(c, 0), "DWord 4294967295 was found 3 times");
     EXPECT_EQ(CompositionFiguresLine(c, 3), ": 0");
+
+    // The cursor value line fits before the option icons, or goes on in the empty line below it.
+    struct Long {
+        uint32_t value;
+        int64_t found;
+        const char* line0;
+        const char* line1;
+    } longLines[] = {
+        {1094795585u, 16385, "DWord 1094795585 was found 16385 times", ""},
+        {1094795585u, 100000, "DWord 1094795585 was found", "100000 times"},
+        {4294967295u, 9223372036854775807LL, "DWord 4294967295 was found", "9223372036854775807 times"},
+        {7, 1000000000, "DWord 7 was found 1000000000 times", ""},
+    };
+    for (const Long& l : longLines) {
+        c.cursorValue = l.value;
+        c.cursorValueCount = l.found;
+        EXPECT_EQ(CompositionFiguresLine(c, 0), l.line0);
+        EXPECT_EQ(CompositionFiguresLine(c, 1), l.line1);
+        EXPECT_LE(CompositionFiguresLine(c, 0).size(), kFiguresCells);
+    }
 }
 
 TEST_F(CompositionTest, ChartShowsBarsAxesAndMaximumWhenFinished) {
@@ -239,6 +261,27 @@ TEST_F(CompositionTest, WordFiguresOfThreeFFBytes) {
     EXPECT_EQ(FiguresRow(2), "0-255: 0");
     EXPECT_EQ(ScreenText(24, 50, 1, kFigures, kPage), " ");
     EXPECT_EQ(ScreenText(24, 226, 1, kFigures, kPage), "\x1f");
+}
+
+TEST_F(CompositionTest, ALongCursorValueLineIsShownWholeAndClearedWithThePage) {
+    Open(Bytes(16388, 'A'));
+    Click(505, 95);   // DWord
+    Click(345, 125);  // Figures
+    Idle(150);
+    Click(345, 105);  // Graphic
+    HeadlessKeys("\x1b");
+    RunPage();
+    // Only the chart is left: nothing of the long line stays right of it.
+    for (int x = 321; x <= 335; x++)
+        for (int y = 50; y <= 65; y++) ASSERT_EQ(ReadPixel(x, y), kPage) << x << "," << y;
+
+    HeadlessReset();
+    Click(505, 95);
+    Click(345, 125);
+    Idle(150);
+    HeadlessKeys("\x1b");
+    RunPage();
+    EXPECT_EQ(FiguresRow(0), "DWord 1094795585 was found 16385 times");
 }
 
 TEST_F(CompositionTest, FiguresScrollKeys) {

@@ -129,6 +129,37 @@ TEST_F(ConsolePageTest, TheWheelScrollsBackThroughTheOutput) {
     EXPECT_EQ(PaneRow(11), Padded("> ;"));
 }
 
+TEST_F(ConsolePageTest, EveryChangeOfTheWheelCountIsOneLine) {
+    historyCount = 1;  // no greeting
+    for (int i = 1; i <= 30; i++) PrintConsoleLine("line " + std::to_string(i));
+    constexpr int kOutside = 1000;
+    struct Case {
+        const char* what;
+        int entry;  // the count read on entry, or kOutside for a pointer outside the window
+        std::vector<int> counts;
+        int16_t from, to;
+    } cases[] = {
+        {"-1 read on entry is a count", -1, {0, 1}, 1, 3},
+        {"the first notch down from 0 gives -1", 0, {-1, -2}, 5, 3},
+        {"up through -1", -2, {-1, 0}, 1, 3},
+        {"entered from outside, the first count inside is where the wheel starts", kOutside, {-1, -2}, 5, 4},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        outputScrollTop = c.from;
+        // Read on entry and when the text field starts; then the field reads until the state changes
+        // and the page once after it, so three reads of each count let the page see every one.
+        for (int i = 0; i < 2; i++) {
+            if (c.entry == kOutside) HeadlessMouseOutside();
+            else HeadlessMouse(300, 150, 0, c.entry);
+        }
+        for (int count : c.counts)
+            for (int i = 0; i < 3; i++) HeadlessMouse(300, 150, 0, count);
+        EXPECT_TRUE(Run(kClose)) << c.what;
+        EXPECT_EQ(outputScrollTop, c.to) << c.what;
+    }
+}
+
 TEST_F(ConsolePageTest, AStatementThatWritesRedrawsTheView) {
     EXPECT_TRUE(Run("map v, 0, byte\rv = 255\r" + kClose));
     EXPECT_EQ(ReadBytes(Path("data.bin"))[0], 0xFF);

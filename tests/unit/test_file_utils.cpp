@@ -71,19 +71,42 @@ TEST_F(FileUtilsTest, CopyFileRangeWritesInPlaceAcrossChunkEdges) {
     }
 }
 
-TEST_F(FileUtilsTest, CopyFileRangeFailsOnAShortSourceAndOnAFailedWrite) {
-    WriteBytes(dir / "src", Pattern(20000, 3));
-    WriteBytes(dir / "dst", {});
-    ASSERT_EQ(FileOpen(2, (dir / "src").string(), FileMode::ReadOnly), 0);
+// Both ways the platform copies: in the kernel between two files, and through a buffer where the
+// kernel refuses (an overlapping move down inside one file). Each is several copy steps long.
+TEST_F(FileUtilsTest, CopyFileRangeCopiesManyStepsInTheKernelAndThroughABuffer) {
+    const uint64_t size = 3 * kFileCopyStep + 4321;
+    const std::vector<uint8_t> source = Pattern(size, 4);
+    WriteBytes(dir / "src", source);
+    WriteBytes(dir / "dst", Pattern(100, 5));
+    ASSERT_EQ(FileOpen(2, (dir / "src").string(), FileMode::ReadWrite), 0);
     ASSERT_EQ(FileOpen(3, (dir / "dst").string(), FileMode::ReadWrite), 0);
-    EXPECT_NE(CopyFileRange(2, 1, 20001, 3, 1), 0) << "a range past the source's end is not copied as zeros";
+    EXPECT_EQ(CopyFileRange(2, 1, size, 3, 1, kSyncNext), 0);
+    EXPECT_EQ(FileLength(3), size);
+    EXPECT_EQ(CopyFileRange(2, 1001, size, 2, 1), 0);
+    FileClose(2);
+    FileClose(3);
+    EXPECT_EQ(ReadBytes(dir / "dst"), source);
+    std::vector<uint8_t> moved(source.begin() + 1000, source.end());
+    moved.insert(moved.end(), source.end() - 1000, source.end());
+    EXPECT_EQ(ReadBytes(dir / "src"), moved);
+}
+
+TEST_F(FileUtilsTest, CopyFileRangeFailsOnAShortSourceAndOnAFailedWrite) {
+    const uint64_t size = 2 * kFileCopyStep + 20000;  // three copy steps
+    WriteBytes(dir / "src", Pattern(size, 3));
+    WriteBytes(dir / "dst", {});
+    ASSERT_EQ(FileOpen(2, (dir / "src").string(), FileMode::ReadWrite), 0);
+    ASSERT_EQ(FileOpen(3, (dir / "dst").string(), FileMode::ReadWrite), 0);
+    EXPECT_NE(CopyFileRange(2, 1, size + 1, 3, 1), 0) << "a range past the source's end is not copied as zeros";
+    EXPECT_NE(CopyFileRange(2, size - 10, size + 1, 2, size - 15), 0) << "nor through the buffer";
     EXPECT_EQ(CopyFileRange(2, 100, 1, 3, 1), 0) << "an end far below the start copies nothing";
-    for (int okWrites : {0, 1}) {
+    for (int okWrites : {0, 1, 2}) {
         InjectWriteFailure(okWrites);
-        EXPECT_NE(CopyFileRange(2, 1, 20000, 3, 1), 0) << okWrites;
+        EXPECT_NE(CopyFileRange(2, 1, size, 3, 1), 0) << okWrites;
         InjectWriteFailure(-1);
     }
-    EXPECT_EQ(CopyFileRange(2, 1, 20000, 3, 1), 0);
+    InjectWriteFailure(3);
+    EXPECT_EQ(CopyFileRange(2, 1, size, 3, 1), 0);
 }
 
 TEST_F(FileUtilsTest, FreeTempNamesSkipTakenNumbersInUpperCaseHex) {

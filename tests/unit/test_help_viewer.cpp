@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,12 @@ TEST_F(HelpViewerTest, KeysWheelAndScrollBarMoveTheFirstLine) {
     for (int i = 1; i <= 20; i++) lines.push_back("line " + std::to_string(100 + i));
     WriteHelp(BuildHelpFile({{"home", "Long", lines}}));
     auto firstShown = [&] { return ScreenText(24, 48, 8, kText, kBack); };
+    // Each redraw reads the mouse once more while it waits for the buttons' release: every count
+    // is given twice so that the loop reads each one.
+    auto wheelTo = [](std::initializer_list<int> counts) {
+        for (int w : counts)
+            for (int i = 0; i < 2; i++) HeadlessMouse(300, 100, 0, w);
+    };
     struct Case {
         std::function<void()> input;
         const char* shown;
@@ -264,6 +271,8 @@ TEST_F(HelpViewerTest, KeysWheelAndScrollBarMoveTheFirstLine) {
         {[] { HeadlessKeys("\xffO\xffH"); }, "line 107"},
         {[] { HeadlessKeys("\xffP\xffP\xffP"); }, "line 104"},
         {[] { HeadlessMouse(300, 100, 0, -2); }, "line 102"},  // a change of two is one step
+        {[] { HeadlessMouse(300, 100, 0, -1); }, "line 102"},  // -1 is a count like any other
+        {[&] { wheelTo({-1, -2, -3, -2}); }, "line 103"},
         {[] { HeadlessKeys("\xffQ"); Idle(1); HeadlessMouse(300, 100, 0, 1); }, "line 107"},
         {[] { HeadlessMouse(628, 250, 1); HeadlessMouse(628, 250, 0); }, "line 108"},
     };
@@ -275,6 +284,17 @@ TEST_F(HelpViewerTest, KeysWheelAndScrollBarMoveTheFirstLine) {
         ASSERT_TRUE(RunViewer(topic));
         EXPECT_EQ(firstShown(), c.shown);
     }
+
+    // Entered with the pointer outside, the first count read inside is where the wheel starts.
+    HeadlessMouseOutside();
+    HeadlessMouseOutside();
+    wheelTo({-1, -2, -3});
+    HeadlessMouseOutside();
+    wheelTo({-2});
+    HeadlessKeys("\x1b");
+    std::string topic = "home";
+    ASSERT_TRUE(RunViewer(topic));
+    EXPECT_EQ(firstShown(), "line 102") << "two turns down, then one up after a visit outside";
 }
 
 TEST_F(HelpViewerTest, HistoryKeepsTheLastTenSections) {

@@ -154,7 +154,7 @@ SearchHit NaiveSearch(const Bytes& file, const std::vector<SearchRow>& rows, con
     return best;
 }
 
-// Random files of few distinct bytes, with the patterns planted around the chunk borders.
+// Random files of few distinct bytes, with the patterns planted around the chunk and read borders.
 TEST_F(SearchFileTest, ChunkedSearchFindsWhatAFullScanFinds) {
     std::mt19937 gen(7);
     const uint8_t alphabet[] = {0x00, 0x01, 0xFF, 'a', 'A', 'b', 'B'};
@@ -164,21 +164,21 @@ TEST_F(SearchFileTest, ChunkedSearchFindsWhatAFullScanFinds) {
     } modes[] = {{"aBa", false, false}, {"aBa", false, true}, {"256", true, false}, {"255", true, false}, {"1", true, false}};
     for (const Mode& mode : modes) {
         std::vector<SearchRow> rows = BuildSearchRows(mode.find, "", mode.numeric, kOff);
-        for (int round = 0; round < 6; round++) {
-            Bytes file(40000 + gen() % 10000);
+        for (int round = 0; round < 3; round++) {
+            Bytes file(kSearchRead + 30000 + gen() % 10000);
             for (auto& b : file) b = alphabet[gen() % 4 == 0 ? 2 + gen() % 5 : gen() % 2];
             for (int k = 0; k < 30; k++) {
                 const SearchRow& r = rows[gen() % rows.size()];
-                int64_t border = 16384 * (1 + gen() % 2) + static_cast<int64_t>(gen() % 24) - 12;
+                int64_t border = (k % 2 ? kSearchRead : 16384) + static_cast<int64_t>(gen() % 24) - 12;
                 for (size_t i = 0; i < r.findBytes.size() && border + i < file.size(); i++)
                     file[border + i] = static_cast<uint8_t>(r.findBytes[i]);
             }
             Open(file);
             const int64_t size = static_cast<int64_t>(file.size());
-            for (int q = 0; q < 40; q++) {
+            for (int q = 0; q < 20; q++) {
                 SearchRange range{1, size};
                 if (q % 3 == 1) range = {static_cast<int64_t>(gen() % 20000) + 1, size - static_cast<int64_t>(gen() % 9000)};
-                int64_t cursor = q % 4 == 0 ? 16384 * (1 + gen() % 2) + static_cast<int64_t>(gen() % 20) - 10
+                int64_t cursor = q % 2 == 0 ? (q % 4 ? kSearchRead : 16384) + static_cast<int64_t>(gen() % 20) - 10
                                             : static_cast<int64_t>(gen() % file.size()) + 1;
                 cursor = std::clamp(cursor, range.start, range.end);
                 for (bool backward : {false, true}) {

@@ -1,0 +1,67 @@
+// File composition analysis of a whole file at the three widths, beside a plain C byte
+// histogram (four interleaved count tables, 1 MiB reads) of the same file.
+// Usage: bench_composition FILE [RUNS]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "tools/composition_analysis.h"
+
+namespace {
+
+uint64_t ReferenceHistogram(const char* path, uint64_t counts[256]) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return 0;
+    static unsigned char buffer[1 << 20];
+    uint32_t t[4][256] = {};
+    uint64_t total = 0;
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        size_t i = 0, n = static_cast<size_t>(got);
+        for (; i + 4 <= n; i += 4) {
+            t[0][buffer[i]]++;
+            t[1][buffer[i + 1]]++;
+            t[2][buffer[i + 2]]++;
+            t[3][buffer[i + 3]]++;
+        }
+        for (; i < n; i++) t[0][buffer[i]]++;
+        total += n;
+    }
+    close(fd);
+    for (int b = 0; b < 256; b++) counts[b] = uint64_t{t[0][b]} + t[1][b] + t[2][b] + t[3][b];
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (!OpenInput(argv[1], "/tmp")) return 1;
+    const uint64_t size = editState.fileSize;
+
+    uint64_t reference[256] = {};
+    const double referenceSeconds = BestSeconds(runs, [&] { ReferenceHistogram(argv[1], reference); });
+
+    static const char* const rows[] = {"composition, bytes", "composition, words", "composition, dwords"};
+    for (uint8_t width = 0; width < 3; width++) {
+        CompositionCount count;
+        count.valueWidth = width;
+        const double seconds = BestSeconds(runs, [&] {
+            StartCompositionCount(count, 1, static_cast<int64_t>(size));
+            while (count.bytesRemaining > 0) CountCompositionChunk(count, inputFile);
+        });
+        if (width == 0)
+            for (int b = 0; b < 256; b++)
+                if (static_cast<uint64_t>(count.bins[b]) != reference[b]) std::fprintf(stderr, "bin %d differs\n", b);
+        ReportTimes(rows[width], seconds, "C byte histogram", referenceSeconds, size);
+    }
+    return 0;
+}

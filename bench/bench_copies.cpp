@@ -1,0 +1,164 @@
+// Times the durable whole-file copies against `cp FILE COPY && sync COPY` in the same run:
+// making the backup, restoring it, and inserting 1 KiB at 10% (which copies the tail twice,
+// so its reference is cp and sync of that tail).
+// Usage: bench_copies DIR [MiB, default 1024] [rows: make restore insert, default all]
+// The insert works on a file a quarter of the size. Each row alternates reference and program
+// for five rounds and prints the medians and the median of the per-round ratios.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pixel_window.h"
+#include "shell/edit_state.h"
+#include "views/backup.h"
+#include "views/block_operations.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint64_t kMiB = 1024 * 1024;
+constexpr int kRounds = 5;
+
+double Seconds(const std::function<bool()>& run, bool& ok) {
+    auto start = std::chrono::steady_clock::now();
+    ok = run() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Test files are synced, so that no writeback of them falls into a timed step.
+bool SyncFile(const fs::path& path) {
+    int n = FreeFileNumber();
+    bool ok = n != 0 && FileOpen(n, path.string(), FileMode::ReadOnly) == 0 && FileSync(n) == 0;
+    if (n != 0 && FileIsOpen(n)) FileClose(n);
+    return ok;
+}
+
+bool MakeFile(const fs::path& path, uint64_t bytes) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::vector<uint32_t> chunk(kMiB / 4);
+        uint32_t x = 2463534242u;
+        for (uint64_t done = 0; done < bytes; done += kMiB) {
+            for (auto& w : chunk) w = (x ^= x << 13, x ^= x >> 17, x ^= x << 5);
+            out.write(reinterpret_cast<const char*>(chunk.data()),
+                      static_cast<std::streamsize>(std::min(kMiB, bytes - done)));
+        }
+        if (!out) return false;
+    }
+    return SyncFile(path);
+}
+
+bool CopyAndSync(const fs::path& from, const fs::path& to) {
+    std::string command = "cp '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'";
+    bool ok = std::system(command.c_str()) == 0;
+    fs::remove(to);
+    return ok;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// `prepare` runs untimed before each timed `run`; the reference copies `refSource`.
+bool Row(const std::string& name, const fs::path& refSource, const fs::path& refCopy,
+         const std::function<bool()>& prepare, const std::function<bool()>& run) {
+    std::vector<double> ours, reference, ratios;
+    bool ok = true;
+    for (int round = 0; round < kRounds; round++) {
+        double r = Seconds([&] { return CopyAndSync(refSource, refCopy); }, ok);
+        ok = prepare() && ok;
+        double t = Seconds(run, ok);
+        ours.push_back(t);
+        reference.push_back(r);
+        ratios.push_back(t / r);
+    }
+    std::printf("%-34s %8.3f s   cp+sync %8.3f s   ratio %5.2f  (%.2f..%.2f)%s\n", name.c_str(), Median(ours),
+                Median(reference), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), ok ? "" : "   FAILED");
+    std::fflush(stdout);
+    return ok;
+}
+
+bool OpenInput(const fs::path& path) {
+    if (FileIsOpen(inputFile)) FileClose(inputFile);
+    inputPath = path.string();
+    if (FileOpen(inputFile, inputPath, FileMode::ReadWrite) != 0) return false;
+    editState = EditState{};
+    editState.writeEnabled = editState.fileWritable = kOn;
+    editState.fileSize = FileLength(inputFile);
+    editState.editableEnd = EditableEndFor(editState);
+    return true;
+}
+
+bool Wanted(int argc, char** argv, const char* row) {
+    if (argc <= 3) return true;
+    for (int i = 3; i < argc; i++)
+        if (std::string(argv[i]) == row) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kavel-bench-copies";
+    const uint64_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
+    const uint64_t size = mib * kMiB;
+    fs::create_directories(dir / "prog");
+    programDir = (dir / "prog").string() + "/";
+    const fs::path data = dir / "data.bin", copy = dir / "cp.bin";
+    bool ok = true;
+
+    if (Wanted(argc, argv, "make") || Wanted(argc, argv, "restore")) {
+        ok = MakeFile(data, size) && OpenInput(data);
+        const std::string size_text = std::to_string(mib) + " MiB";
+        if (ok && Wanted(argc, argv, "make"))
+            ok = Row("backup make, " + size_text, data, copy, [] { return true; }, [] {
+                bool made = MakeBackup() == kBackupDone;
+                DeleteBackup();
+                return made;
+            });
+        if (ok && Wanted(argc, argv, "restore"))
+            ok = Row("backup restore, " + size_text, data, copy, [] { return MakeBackup() == kBackupDone; },
+                     [] { return RestoreBackup() == kBackupDone; });
+        FileClose(inputFile);
+        fs::remove(data);
+    }
+
+    if (ok && Wanted(argc, argv, "insert")) {
+        const uint64_t insertSize = size / 4, at = insertSize / 10 + 1;
+        const fs::path tail = dir / "tail.bin";
+        ok = MakeFile(data, insertSize) && OpenInput(data);
+        if (ok) {
+            // The reference copies exactly the bytes that the insert moves.
+            std::ifstream in(data, std::ios::binary);
+            std::ofstream out(tail, std::ios::binary | std::ios::trunc);
+            in.seekg(static_cast<std::streamoff>(at - 1));
+            out << in.rdbuf();
+            out.close();
+            ok = out && SyncFile(tail);
+        }
+        editState.blockStart = at;
+        editState.blockEnd = at + 1023;
+        ok = ok && CopyBlock() == kBlockDone;
+        if (ok)
+            ok = Row("insert 1 KiB at 10% of " + std::to_string(insertSize / kMiB) + " MiB", tail, copy,
+                     [at] {
+                         editState.cursorPos = at;
+                         return true;
+                     },
+                     [] { return InsertBlock() == kBlockDone; });
+        FileClose(inputFile);
+        fs::remove(tail);
+    }
+
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+}

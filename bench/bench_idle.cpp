@@ -1,0 +1,105 @@
+// The CPU time of the real program left open and untouched, under an X server of its own.
+// Usage: bench_idle PROGRAM_DIR FILE [SECONDS]   (PROGRAM_DIR holds kavel and its data files)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
+    const int pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// User plus system time of a running process, from /proc; -1 when it cannot be read.
+double CpuSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void Stop(int pid) {
+    if (pid <= 0) return;
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s PROGRAM_DIR FILE [SECONDS]\n", argv[0]);
+        return 2;
+    }
+    const double seconds = argc > 3 ? std::atof(argv[3]) : 20;
+    char pattern[] = "/tmp/kavel-idle-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const fs::path temp = pattern;
+    fs::copy(argv[1], temp / "program", fs::copy_options::recursive);
+
+    int ready[2];
+    if (pipe(ready) != 0) return 1;
+    const int server = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "800x600x24",
+                              "-nolisten", "tcp"}, "", ready[1]);
+    close(ready[1]);
+    char number[16] = {};
+    const ssize_t got = read(ready[0], number, sizeof number - 1);
+    close(ready[0]);
+    if (got <= 0) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        Stop(server);
+        return 1;
+    }
+    const std::string text(number, static_cast<size_t>(got));
+    const std::string display = ":" + text.substr(0, text.find('\n'));
+
+    const int program = Spawn({(temp / "program" / "kavel").string(), fs::absolute(argv[2]).string()}, display);
+    const std::string wait = "DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Kavel' >/dev/null 2>&1";
+    const bool shown = std::system(wait.c_str()) == 0;
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // past the first drawing
+    const double before = CpuSeconds(program);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double after = CpuSeconds(program);
+    Stop(program);
+    Stop(server);
+    fs::remove_all(temp);
+    if (!shown || before < 0 || after < 0) {
+        std::fprintf(stderr, "the program's window did not come up or its CPU time could not be read\n");
+        return 1;
+    }
+    std::printf("%-34s %7.3f s CPU in %.0f s: %5.2f %% of a core\n", "idle window", after - before, seconds,
+                100 * (after - before) / seconds);
+    return 0;
+}
