@@ -47,17 +47,20 @@ int main(int argc, char** argv) {
     if (!OpenInput(argv[1], "/tmp")) return 1;
     const uint64_t size = editState.fileSize;
 
+    // The reference runs in turn with each width, so that both see the machine alike.
     uint64_t reference[256] = {};
-    const double referenceSeconds = BestSeconds(runs, [&] { ReferenceHistogram(argv[1], reference); });
-
     static const char* const rows[] = {"composition, bytes", "composition, words", "composition, dwords"};
     for (uint8_t width = 0; width < 3; width++) {
         CompositionCount count;
         count.valueWidth = width;
-        const double seconds = BestSeconds(runs, [&] {
-            StartCompositionCount(count, 1, static_cast<int64_t>(size));
-            while (count.bytesRemaining > 0) CountCompositionChunk(count, inputFile);
-        });
+        double seconds = 1e30, referenceSeconds = 1e30;
+        for (int run = 0; run < runs; run++) {
+            seconds = std::min(seconds, Seconds([&] {
+                StartCompositionCount(count, 1, static_cast<int64_t>(size));
+                while (count.bytesRemaining > 0) CountCompositionChunk(count, inputFile);
+            }));
+            referenceSeconds = std::min(referenceSeconds, Seconds([&] { ReferenceHistogram(argv[1], reference); }));
+        }
         if (width == 0)
             for (int b = 0; b < 256; b++)
                 if (static_cast<uint64_t>(count.bins[b]) != reference[b]) std::fprintf(stderr, "bin %d differs\n", b);

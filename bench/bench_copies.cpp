@@ -2,10 +2,9 @@
 // making the backup, restoring it, and inserting 1 KiB at 10% (which copies the tail twice,
 // so its reference is cp and sync of that tail).
 // Usage: bench_copies DIR [MiB, default 1024] [rows: make restore insert, default all]
-// The insert works on a file a quarter of the size. Each row alternates reference and program
-// for five rounds and prints the medians and the median of the per-round ratios.
+// The insert works on a file a quarter of the size. A sync makes single runs noisy, so each row
+// alternates reference and program for five rounds and reports the medians.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "views/backup.h"
@@ -25,12 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr int kRounds = 5;
-
-double Seconds(const std::function<bool()>& run, bool& ok) {
-    auto start = std::chrono::steady_clock::now();
-    ok = run() && ok;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Test files are synced, so that no writeback of them falls into a timed step.
 bool SyncFile(const fs::path& path) {
@@ -56,8 +50,8 @@ bool MakeFile(const fs::path& path, uint64_t bytes) {
 }
 
 bool CopyAndSync(const fs::path& from, const fs::path& to) {
-    std::string command = "cp '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'";
-    bool ok = std::system(command.c_str()) == 0;
+    bool ok = std::system(("cp " + Quoted(from.string()) + " " + Quoted(to.string()) + " && sync " +
+                           Quoted(to.string())).c_str()) == 0;
     fs::remove(to);
     return ok;
 }
@@ -68,26 +62,25 @@ double Median(std::vector<double> v) {
 }
 
 // `prepare` runs untimed before each timed `run`; the reference copies `refSource`.
-bool Row(const std::string& name, const fs::path& refSource, const fs::path& refCopy,
+bool Row(const std::string& name, uint64_t bytes, const fs::path& refSource, const fs::path& refCopy,
          const std::function<bool()>& prepare, const std::function<bool()>& run) {
-    std::vector<double> ours, reference, ratios;
+    std::vector<double> ours, reference;
     bool ok = true;
-    for (int round = 0; round < kRounds; round++) {
-        double r = Seconds([&] { return CopyAndSync(refSource, refCopy); }, ok);
+    for (int round = 0; round < kRounds && ok; round++) {
+        reference.push_back(Seconds([&] { ok = CopyAndSync(refSource, refCopy) && ok; }));
         ok = prepare() && ok;
-        double t = Seconds(run, ok);
-        ours.push_back(t);
-        reference.push_back(r);
-        ratios.push_back(t / r);
+        ours.push_back(Seconds([&] { ok = run() && ok; }));
     }
-    std::printf("%-34s %8.3f s   cp+sync %8.3f s   ratio %5.2f  (%.2f..%.2f)%s\n", name.c_str(), Median(ours),
-                Median(reference), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), ok ? "" : "   FAILED");
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", name.c_str());
+        return false;
+    }
+    ReportTimes(name.c_str(), Median(ours), "cp + sync (median of 5)", Median(reference), bytes);
     std::fflush(stdout);
-    return ok;
+    return true;
 }
 
-bool OpenInput(const fs::path& path) {
+bool OpenForEditing(const fs::path& path) {
     if (FileIsOpen(inputFile)) FileClose(inputFile);
     inputPath = path.string();
     if (FileOpen(inputFile, inputPath, FileMode::ReadWrite) != 0) return false;
@@ -117,16 +110,16 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     if (Wanted(argc, argv, "make") || Wanted(argc, argv, "restore")) {
-        ok = MakeFile(data, size) && OpenInput(data);
-        const std::string size_text = std::to_string(mib) + " MiB";
+        ok = MakeFile(data, size) && OpenForEditing(data);
+        const std::string sizeText = std::to_string(mib) + " MiB";
         if (ok && Wanted(argc, argv, "make"))
-            ok = Row("backup make, " + size_text, data, copy, [] { return true; }, [] {
+            ok = Row("backup make, " + sizeText, size, data, copy, [] { return true; }, [] {
                 bool made = MakeBackup() == kBackupDone;
                 DeleteBackup();
                 return made;
             });
         if (ok && Wanted(argc, argv, "restore"))
-            ok = Row("backup restore, " + size_text, data, copy, [] { return MakeBackup() == kBackupDone; },
+            ok = Row("backup restore, " + sizeText, size, data, copy, [] { return MakeBackup() == kBackupDone; },
                      [] { return RestoreBackup() == kBackupDone; });
         FileClose(inputFile);
         fs::remove(data);
@@ -135,7 +128,7 @@ int main(int argc, char** argv) {
     if (ok && Wanted(argc, argv, "insert")) {
         const uint64_t insertSize = size / 4, at = insertSize / 10 + 1;
         const fs::path tail = dir / "tail.bin";
-        ok = MakeFile(data, insertSize) && OpenInput(data);
+        ok = MakeFile(data, insertSize) && OpenForEditing(data);
         if (ok) {
             // The reference copies exactly the bytes that the insert moves.
             std::ifstream in(data, std::ios::binary);
@@ -148,13 +141,12 @@ int main(int argc, char** argv) {
         editState.blockStart = at;
         editState.blockEnd = at + 1023;
         ok = ok && CopyBlock() == kBlockDone;
-        if (ok)
-            ok = Row("insert 1 KiB at 10% of " + std::to_string(insertSize / kMiB) + " MiB", tail, copy,
-                     [at] {
-                         editState.cursorPos = at;
-                         return true;
-                     },
-                     [] { return InsertBlock() == kBlockDone; });
+        const std::string row = "insert 1 KiB at 10% of " + std::to_string(insertSize / kMiB) + " MiB";
+        auto atTenPercent = [at] {
+            editState.cursorPos = at;
+            return true;
+        };
+        if (ok) ok = Row(row, insertSize - at + 1, tail, copy, atTenPercent, [] { return InsertBlock() == kBlockDone; });
         FileClose(inputFile);
         fs::remove(tail);
     }

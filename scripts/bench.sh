@@ -20,4 +20,5 @@ bench=$build/bench
 "$bench/bench_block_search" "$work/data.bin"
 "$bench/bench_idle" "$build/kavel" "$work/data.bin" 20
 "$bench/bench_blocks" "$work/blocks" "$mib"
+"$bench/bench_copies" "$work/copies" "$mib"
 "$bench/bench_hex_page" "$build/kavel"

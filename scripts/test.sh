@@ -28,5 +28,10 @@ echo "== Tests: i386"
 echo "== Tests: Windows build under Wine"
 scripts/wine-unit-tests.sh "$B-win32/tests/kavel_tests.exe"
 
-echo "== Fuzzing the expression evaluator"
-scripts/run_fuzz.sh "$B-fuzz" 60
+echo "== Tests: x86-64 under AddressSanitizer and UndefinedBehaviorSanitizer (unit and screens)"
+cmake -S . -B "$B-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVEL_SANITIZE=ON -DKAVEL_X11=OFF
+ninja -C "$B-asan" kavel_tests
+ctest --test-dir "$B-asan" --output-on-failure -j "$JOBS" --timeout 300
+
+echo "== Fuzzing every file reader, the evaluator and the statement interpreter"
+scripts/run_fuzz.sh "$B-fuzz" 20

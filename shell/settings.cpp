@@ -188,8 +188,11 @@ void LoadSettings() {
         DecodePanelSlot(record, panelSlots[i]);
         if (!ValidPanelSlot(panelSlots[i])) panelSlots[i] = DefaultPanelSlot(i);
     }
+    // The marker and the block have fixed places after all 8 records, as the file is written:
+    // read after only the counted slots, a file with fewer than 8 would lose its settings at
+    // every start.
     uint8_t marker[4];
-    FileRead(kShortOpenFile, 0, marker, 4, &got);
+    FileRead(kShortOpenFile, 1 + 6 + kPanelSlotBytes * kMaxPanelSlots, marker, 4, &got);
     if (got == 4 && std::memcmp(marker, "eodt", 4) == 0) {
         uint8_t block[kSettingsBlockBytes];
         FileRead(kShortOpenFile, 0, block, kSettingsBlockBytes, &got);

@@ -37,29 +37,30 @@ bool SameAt(const uint8_t* h, std::string_view needle, bool fold) {
     return true;
 }
 
+// The SSE2 masks are kept as bytes and loaded unaligned: filters live in vectors, whose storage
+// need not be 16-byte aligned on every target.
 struct Filter {
     ByteTest first, last;
     size_t lastOffset = 0;
 #ifdef __SSE2__
-    __m128i firstOr, firstValue, lastOr, lastValue;
+    uint8_t firstOr[16], firstValue[16], lastOr[16], lastValue[16];
 #endif
     Filter(std::string_view needle, bool fold)
         : first(TestFor(needle.front(), fold)), last(TestFor(needle.back(), fold)), lastOffset(needle.size() - 1) {
 #ifdef __SSE2__
-        firstOr = _mm_set1_epi8(static_cast<char>(first.orMask));
-        firstValue = _mm_set1_epi8(static_cast<char>(first.value));
-        lastOr = _mm_set1_epi8(static_cast<char>(last.orMask));
-        lastValue = _mm_set1_epi8(static_cast<char>(last.value));
+        std::memset(firstOr, first.orMask, 16);
+        std::memset(firstValue, first.value, 16);
+        std::memset(lastOr, last.orMask, 16);
+        std::memset(lastValue, last.value, 16);
 #endif
     }
     bool Fits(const uint8_t* at) const { return first.Fits(at[0]) && last.Fits(at[lastOffset]); }
 #ifdef __SSE2__
+    static __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     // Bit j: offset at + j is a candidate. Reads at[0 .. 15 + lastOffset].
     unsigned Mask16(const uint8_t* at) const {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastOffset));
-        const __m128i fa = _mm_cmpeq_epi8(_mm_or_si128(a, firstOr), firstValue);
-        const __m128i fb = _mm_cmpeq_epi8(_mm_or_si128(b, lastOr), lastValue);
+        const __m128i fa = _mm_cmpeq_epi8(_mm_or_si128(Load(at), Load(firstOr)), Load(firstValue));
+        const __m128i fb = _mm_cmpeq_epi8(_mm_or_si128(Load(at + lastOffset), Load(lastOr)), Load(lastValue));
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(fa, fb)));
     }
 #endif

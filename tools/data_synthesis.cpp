@@ -16,6 +16,7 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/work_slice.h"
 #include "views/status_panel.h"
 #include "views/typed_encoding.h"
 #include "views/view_frame.h"
@@ -51,9 +52,11 @@ SynthesisOutcome WriteValues(const SynthesisRun& run, bool (*interrupted)()) {
     const int64_t width = std::max<int32_t>(run.width, 1);
     const int64_t height = std::max<int32_t>(run.height, 1);
     int64_t i = 0, j = 0;
+    WorkSlice slice;
     for (;;) {
+        // Asked at the same counts as ever, but only once the slice is used up.
         if (interrupted != nullptr && out.valuesWritten > 0 && out.valuesWritten % kSynthInterruptValues == 0 &&
-            interrupted())
+            SliceUsedUp(slice) && interrupted())
             return Failure(out, "Generation interrupted");
         ExecuteStatement("i=" + FormatSigned(i));
         ExecuteStatement("j=" + FormatSigned(j));

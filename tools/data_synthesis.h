@@ -34,8 +34,8 @@ struct SynthesisOutcome {
 // it and writes it at the run's own write position (a formula that reads the file does not move it).
 // Stops silently at the counts, the block end (relative) and editableEnd; an evaluator error, a type
 // that cannot be encoded, a failed write or `interrupted` returning true stop it with a message, the
-// values before kept. `interrupted` is asked every kSynthInterruptValues values. Afterwards fileSize
-// follows a file that has grown.
+// values before kept. `interrupted` is asked after a multiple of kSynthInterruptValues values, once
+// per slice of work (see work_slice.h). Afterwards fileSize follows a file that has grown.
 SynthesisOutcome GenerateSynthesisData(const SynthesisRun& run, bool (*interrupted)() = nullptr);
 
 // The data type `step` (+1 or -1) places on from `typeName` in the page's round of types;

@@ -9,23 +9,21 @@
 #endif
 
 void AddByteCounts(const uint8_t* p, size_t n, int64_t bins[256]) {
-    // 32-bit counters stay exact for pieces of up to 4 GiB per table; larger buffers go in pieces.
+    // A 32-bit counter holds any count of a 1 GiB piece; larger buffers go piece by piece.
     constexpr size_t kPiece = size_t{1} << 30;
     while (n > 0) {
         const size_t m = n < kPiece ? n : kPiece;
         uint32_t t[4][256] = {};
         size_t i = 0;
         for (; i + 8 <= m; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            t[0][w & 0xFF]++;
-            t[1][(w >> 8) & 0xFF]++;
-            t[2][(w >> 16) & 0xFF]++;
-            t[3][(w >> 24) & 0xFF]++;
-            t[0][(w >> 32) & 0xFF]++;
-            t[1][(w >> 40) & 0xFF]++;
-            t[2][(w >> 48) & 0xFF]++;
-            t[3][w >> 56]++;
+            t[0][p[i]]++;
+            t[1][p[i + 1]]++;
+            t[2][p[i + 2]]++;
+            t[3][p[i + 3]]++;
+            t[0][p[i + 4]]++;
+            t[1][p[i + 5]]++;
+            t[2][p[i + 6]]++;
+            t[3][p[i + 7]]++;
         }
         for (; i < m; i++) t[0][p[i]]++;
         for (int b = 0; b < 256; b++) bins[b] += int64_t{t[0][b]} + t[1][b] + t[2][b] + t[3][b];

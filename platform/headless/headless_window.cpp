@@ -2,6 +2,7 @@
 #include "platform/headless/headless.h"
 
 #include <deque>
+#include <new>
 #include <set>
 
 #include "platform/random_generator.h"
@@ -59,9 +60,11 @@ void CountEmptyPoll() {
 
 }  // namespace
 
+// Rebuilt in place: a fresh allocation of the frame buffer costs more than the whole of a short
+// test or fuzz run.
 void HeadlessReset() {
-    delete state;
-    state = new HeadlessState;
+    state->~HeadlessState();
+    new (state) HeadlessState;
 }
 
 void HeadlessSetCommandLine(const std::string& line) { state->commandLine = line; }

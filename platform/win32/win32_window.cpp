@@ -1,5 +1,5 @@
 // The window on Windows: a thread of its own runs the window's messages and copies
-// the changed rows of the frame buffer to the screen every 30 ms.
+// the changed rows of the frame buffer to the screen every 30 ms while it changes.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -16,6 +16,7 @@
 namespace {
 
 constexpr UINT kQuitMessage = WM_APP + 1;
+constexpr UINT kFrameChangedMessage = WM_APP + 2;  // starts the refresh timer again
 constexpr int kQueueLimit = 16;
 
 struct WindowState {
@@ -129,7 +130,12 @@ void MouseMessage(LPARAM lp, WPARAM wp) {
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     std::string code;
     switch (msg) {
-    case WM_TIMER: Refresh(); return 0;
+    // The timer runs only while the frame changes, so that an idle window is not woken 33 times a second.
+    case WM_TIMER:
+        Refresh();
+        if (!state->dirty) KillTimer(hwnd, 1);
+        return 0;
+    case kFrameChangedMessage: SetTimer(hwnd, 1, 30, nullptr); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -315,8 +321,9 @@ void LockFrame() {
 void UnlockFrame() {
     if (state->lockDepth == 0) return;
     if (--state->lockDepth == 0) {
-        state->dirty = true;
+        const bool wasDirty = state->dirty.exchange(true);
         state->frameMutex.unlock();
+        if (!wasDirty && state->window) PostMessageA(state->window, kFrameChangedMessage, 0, 0);
     }
 }
 

@@ -148,14 +148,15 @@ TEST_P(X11WindowTest, ShowsTheFileAndEndsOnEscape) {
     EXPECT_EQ(MapsSharedMemory(pid), c.sharedMemory);
 
     if (c.measureIdle) {
-        // An idle window polls, but must cost only a few percent of one core.
+        // An idle window rests between events: about 1% of a core; a window that polls every
+        // millisecond costs several.
         double before = ProcessCpuSeconds(pid);
         std::this_thread::sleep_for(std::chrono::seconds(10));
         double share = (ProcessCpuSeconds(pid) - before) / 10.0;
         ASSERT_GE(before, 0);
         std::cout << "idle CPU: " << 100 * share << "% of one core\n";
         RecordProperty("idle_cpu_percent", std::to_string(100 * share));
-        EXPECT_LT(share, 0.10);
+        EXPECT_LT(share, 0.03);
     }
 
     ASSERT_TRUE(x.Key("Escape"));

@@ -81,7 +81,7 @@ TEST_F(SettingsTest, LoadTakesWhatTheFileHoldsInTwoStages) {
         {"whole file", good, 2, 'Z', 8},
         {"version 2", version2, 1, 'U', 8},
         {"cut after the slots", cut, 1, 'Z', 8},
-        {"count 3", count3, 1, 'Z', 3},
+        {"count 3", count3, 2, 'Z', 3},  // the block keeps its place after all 8 records
         {"three bytes", {'K', 'C', 'F'}, 1, 'U', 8},
     };
     for (const Case& c : cases) {
