@@ -303,6 +303,7 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
         SCOPED_TRACE(s.name);
         // A run to the end first: it checks the edit and times it, so that the kills spread over it.
         WriteFile(file, original);
+        for (const std::string& name : TempFiles(programDir, "jxb")) fs::remove(programDir / name);
         double seconds = 0;
         {
             Session r(x, binary, file, log);
