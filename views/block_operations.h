@@ -35,7 +35,7 @@ int OpenCopyBufferForWriting(int number);
 // Opens this run's copy buffer read-only as a free file number; 0 when it cannot be opened.
 int OpenCopyBufferForReading();
 // Writes the block's bytes, zeros where it reaches past the end of the open file, into `dest` from 1 on.
-uint8_t CopyBlockBytes(int dest);
+uint8_t CopyBlockBytes(int dest, bool syncNext = false);  // `syncNext`: the caller syncs `dest` next
 // Replaces the open file's bytes first..last (last may be first - 1: nothing) with `count` bytes of
 // `source` (0: none), the bytes after `last` following them; a range past the end lengthens nothing.
 uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count);

@@ -22,8 +22,8 @@ uint8_t WriteBlockTo(Open openTarget, bool durable = false) {
     if (editState.blockStart == 0) return kBlockNone;
     int number = FreeFileNumber();
     if (number == 0 || openTarget(number) != 0) return kBlockCopyFailed;
-    uint8_t rc = CopyBlockBytes(number);
-    if (durable && rc == 0 && FileSync(number) != 0) rc = kBlockCopyFailed;
+    uint8_t rc = CopyBlockBytes(number, durable);
+    if (durable && rc == 0 && FileSyncData(number) != 0) rc = kBlockCopyFailed;
     if (FileClose(number) != 0 && rc == 0) rc = kBlockCopyFailed;
     return rc == 0 ? kBlockDone : kBlockCopyFailed;
 }
@@ -58,13 +58,13 @@ int OpenCopyBufferForWriting(int number) {
     return error;
 }
 
-uint8_t CopyBlockBytes(int dest) {
+uint8_t CopyBlockBytes(int dest, bool syncNext) {
     const uint64_t start = editState.blockStart;
     const uint64_t end = editState.blockEnd;
     if (end < start) return 0;
     const uint64_t length = FileLength(inputFile);
     if (start <= length) {
-        uint8_t rc = CopyFileRange(inputFile, start, std::min(end, length), dest, 1);
+        uint8_t rc = CopyFileRange(inputFile, start, std::min(end, length), dest, 1, syncNext);
         if (rc != 0) return rc;
     }
     // Past the end of the file the block reads as zero bytes, as in the views.
