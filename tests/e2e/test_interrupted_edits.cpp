@@ -3,6 +3,7 @@
 // as the edit makes it, and no scratch file or edit record behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,13 +74,22 @@ struct TempDir {
 class Session {
 public:
     Session(XvfbSession& x, const fs::path& binary, const fs::path& file, const std::string& log) : x_(x) {
-        pid_ = x.Start({binary.string(), file.string()}, {}, log);
-        // Asked every few milliseconds: dozens of starts make the waiting add up.
-        for (auto end = Clock::now() + std::chrono::seconds(20); pid_ > 0 && window_.empty() && Clock::now() < end;) {
-            std::string out;
-            if (x.Run({"xdotool", "search", "--name", "^Kavel File Analyser"}, &out) == 0 && !out.empty())
-                window_ = out.substr(0, out.find('\n'));
-            else Pause(20);
+        // A loaded X server now and then turns a connection away; the program then ends at once
+        // with "could not open the window", having changed nothing, and is simply started again.
+        for (int attempt = 0; attempt < 3 && window_.empty(); attempt++) {
+            pid_ = x.Start({binary.string(), file.string()}, {}, log);
+            // Asked every few milliseconds: dozens of starts make the waiting add up.
+            for (auto end = Clock::now() + std::chrono::seconds(20); pid_ > 0 && window_.empty() && Clock::now() < end;) {
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                    pid_ = 0;
+                    break;
+                }
+                std::string out;
+                if (x.Run({"xdotool", "search", "--name", "^Kavel File Analyser"}, &out) == 0 && !out.empty())
+                    window_ = out.substr(0, out.find('\n'));
+                else Pause(20);
+            }
         }
         if (!window_.empty()) Pause(150);
     }
