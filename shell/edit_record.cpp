@@ -7,6 +7,7 @@
 
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/little_endian.h"
 
 namespace {
 
@@ -41,16 +42,6 @@ uint64_t Word(const uint8_t* p) {
 
 uint64_t Rotl(uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
 uint64_t Round(uint64_t lane, uint64_t word) { return Rotl(lane + word * kP2, 31) * kP1; }
-
-uint64_t GetLE(const uint8_t* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
-void PutLE(uint8_t* p, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; i++, v >>= 8) p[i] = static_cast<uint8_t>(v);
-}
 
 // The head ends before the changed range, and inside the file as it was.
 uint64_t HeadEnd(const EditRecord& r) { return std::min(r.first - 1, r.oldLength); }

@@ -4,6 +4,7 @@
 
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
+#include "shell/little_endian.h"
 
 SettingsBlock settings;
 PanelSlot panelSlots[kMaxPanelSlots];
@@ -57,16 +58,6 @@ SettingsBlock DefaultSettingsBlock() {
     for (int i = 0; i < 3; i++) block.mapRepresentations[i] = kPresets[i];
     block.mapZoom = 4;
     return block;
-}
-
-uint64_t GetLE(const uint8_t* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
-void PutLE(uint8_t* p, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; i++, v >>= 8) p[i] = static_cast<uint8_t>(v);
 }
 
 template <size_t N>
