@@ -23,28 +23,10 @@ struct FileSlot {
 };
 
 FileSlot files[256];
-int writesBeforeFailure = -1;
-int failuresLeft = -1;
 
 bool ValidNumber(int number) { return number >= 1 && number <= 255; }
 
-bool WriteFaultDue() {
-    if (writesBeforeFailure < 0) return false;
-    if (writesBeforeFailure > 0) {
-        writesBeforeFailure--;
-        return false;
-    }
-    if (failuresLeft == 0) return false;
-    if (failuresLeft > 0) failuresLeft--;
-    return true;
-}
-
 }  // namespace
-
-void InjectWriteFailure(int writes, int failures) {
-    writesBeforeFailure = writes;
-    failuresLeft = failures;
-}
 
 char PathSeparator() { return '/'; }
 const char* PlatformName() { return "GNU/Linux"; }

@@ -17,8 +17,6 @@ struct FileSlot {
 };
 
 FileSlot files[256];
-int writesBeforeFailure = -1;
-int failuresLeft = -1;
 
 bool ValidNumber(int number) { return number >= 1 && number <= 255; }
 
@@ -28,17 +26,6 @@ std::string NativePath(const std::string& path) {
     for (char& c : p)
         if (c == '/') c = '\\';
     return p;
-}
-
-bool WriteFaultDue() {
-    if (writesBeforeFailure < 0) return false;
-    if (writesBeforeFailure > 0) {
-        writesBeforeFailure--;
-        return false;
-    }
-    if (failuresLeft == 0) return false;
-    if (failuresLeft > 0) failuresLeft--;
-    return true;
 }
 
 int LastError() {
@@ -59,11 +46,6 @@ OVERLAPPED At(uint64_t offset) {
 }
 
 }  // namespace
-
-void InjectWriteFailure(int writes, int failures) {
-    writesBeforeFailure = writes;
-    failuresLeft = failures;
-}
 
 char PathSeparator() { return '\\'; }
 const char* PlatformName() { return "Windows"; }
