@@ -6,6 +6,7 @@
 #include "platform/program_entry.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
@@ -37,6 +38,7 @@ void ExitSequence() {
     if (CopyBufferOwned()) FileDelete(programDir + CopyBufferName());
     if (editState.backupPending) FileDelete(programDir + editState.backupName.Get());
     SaveSettings();
+    ReleaseSpareRecord();
     FileClose(inputFile);
     ReleaseIconSheet();
     ReleaseFonts();

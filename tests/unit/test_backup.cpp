@@ -141,7 +141,14 @@ TEST_F(BackupTest, AFailedRestoreIsUndoneOrFinishedByItsRecord) {
                 sawKept = true;
                 if (nextStart) {
                     editState.backupPending = kOff;  // a new run knows of no backup
-                    EXPECT_TRUE(RecoverInterruptedEdits(false));
+                    // A restore that failed before its first byte changed is dropped: the backup stays.
+                    const bool untouched = File() == Pattern(edited, 7);
+                    EXPECT_EQ(RecoverInterruptedEdits(false), !untouched);
+                    if (untouched) {
+                        EXPECT_EQ(TempFiles().size(), 1u);
+                        EXPECT_TRUE(fs::exists(dir / backupName));
+                        continue;
+                    }
                 } else {
                     EXPECT_EQ(RestoreBackup(), kBackupDone) << "the next try finishes the restore";
                     EXPECT_EQ(editState.fileSize, original.size());
