@@ -335,7 +335,10 @@ bool StillNamed(const OpenEditRecord& open) {
     const int probe = FreeFileNumber();
     if (probe == 0 || !FileIdentityOf(open.number, held)) return false;
     if (FileOpen(probe, programDir + open.name, FileMode::ReadOnly) != 0) return false;
-    const bool same = FileIdentityOf(probe, named) && named.device == held.device && named.node == held.node;
+    // Both names are in the program directory, so one volume: some file layers (Wine) give no volume
+    // number for a handle made by an exclusive create.
+    const bool same = FileIdentityOf(probe, named) && named.node == held.node &&
+                      (named.device == held.device || named.device == 0 || held.device == 0);
     FileClose(probe);
     return same;
 }

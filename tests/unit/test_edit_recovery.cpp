@@ -325,8 +325,10 @@ TEST_F(EditRecoveryTest, ARecordIsItsRunsOwnFromItsCreationToItsSeal) {
     EXPECT_TRUE(Said(open.name + " is in use by another running copy"));
     EXPECT_EQ(Records(), std::vector<std::string>{open.name});
 
+#ifndef _WIN32  // there an open file keeps its name until it is closed
     fs::remove(dir / open.name);
     EXPECT_NE(SealEditRecord(open, r), 0);
+#endif
     DiscardEditRecord(open);
     EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
 }
