@@ -242,7 +242,8 @@ bool SumBothImages(EditRecord& r) {
 }  // namespace
 
 OpenEditRecord BeginEditRecord(EditRecord& r) {
-    if (!FileIdentityOf(inputFile, r.target)) return OpenEditRecord{};
+    // Every length-changing edit starts here: none while a kept record of the file waits to be finished.
+    if (!editRecordFiles.held.empty() || !FileIdentityOf(inputFile, r.target)) return OpenEditRecord{};
     r.targetPath = inputPath;
     r.state = RecordState::Filling;
     // The after-image lies in the record at the same place within a piece as in the file, so that the

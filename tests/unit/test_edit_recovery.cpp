@@ -258,6 +258,10 @@ TEST_F(EditRecoveryTest, AKeptRecordStopsWritingUntilItIsFinished) {
     EXPECT_EQ(Splice(10, 9, {1, 2, 3}), kBlockCopyFailed);
     EXPECT_EQ(GrowOpenFile(3 * 1048576), kBlockCopyFailed);
     InjectWriteFailure(-1);
+    EditRecord restore;
+    restore.oldLength = restore.newLength = restore.dataLength = torn.size();
+    restore.sourceName = "x1.tmp";
+    EXPECT_EQ(BeginEditRecord(restore).number, 0) << "no other length-changing edit starts either";
     EXPECT_EQ(ReadBytes(dir / "data.bin"), torn);
     EXPECT_EQ(Records(), std::vector<std::string>{record});
 
