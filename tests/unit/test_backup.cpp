@@ -5,7 +5,9 @@
 
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "shell/backup_record.h"
 #include "shell/edit_recovery.h"
+#include "shell/leftover_backups.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -61,7 +63,21 @@ protected:
         editState.fileSize = bytes.size();
         editState.editableEnd = EditableEndFor(editState);
     }
+    // What a new start of the program on the open file does with what the last run left.
+    static void StartAgain() {
+        ReleaseBackupHold(false);
+        editState.backupPending = kOff;
+        editState.backupName.Set("");
+        RecoverInterruptedEdits(true);
+        TakeUpLeftoverBackups();
+    }
     Bytes File() const { return ReadBytes(dir / "user" / "link.bin"); }
+    std::vector<std::string> Records() const {
+        std::vector<std::string> names;
+        for (const std::string& n : TempFiles())
+            if (n[0] == 'j') names.push_back(n);
+        return names;
+    }
     fs::path Backup() const { return dir / editState.backupName.Get(); }
     std::vector<std::string> TempFiles() const {
         std::vector<std::string> names;
@@ -134,14 +150,14 @@ TEST_F(BackupTest, AFailedRestoreIsUndoneOrFinishedByItsRecord) {
                 EXPECT_EQ(editState.backupPending, kOn);
                 EXPECT_EQ(editState.fileSize, before.fileSize);
                 EXPECT_EQ(ReadBytes(dir / backupName), original);
-                if (TempFiles().size() == 1) {
+                if (Records().empty()) {
                     EXPECT_EQ(File(), Pattern(edited, 7)) << "changed without a record to finish it";
                     continue;
                 }
                 sawKept = true;
                 if (nextStart) {
-                    editState.backupPending = kOff;  // a new run knows of no backup
-                    EXPECT_TRUE(RecoverInterruptedEdits(false));
+                    StartAgain();
+                    EXPECT_EQ(editState.backupPending, kOff) << "the restore took its backup along";
                 } else {
                     EXPECT_EQ(RestoreBackup(), kBackupDone) << "the next try finishes the restore";
                     EXPECT_EQ(editState.fileSize, original.size());
