@@ -68,16 +68,15 @@ uint8_t MakeBackup() {
     if (side != 0 && FileOpen(side, programDir + sideName, FileMode::CreateNew) == 0) sidePath = programDir + sideName;
     else side = 0;
     complete = complete && side != 0 && FileLock(side) == 0 && WriteBackupSideRecord(side, r) == 0 &&
-               FileRename(partialPath, programDir + name) == 0 && DirectorySync(programDir) == 0;
+               FileRename(partialPath, programDir + name) == 0;
     if (!complete) {
-        // An incomplete copy is no backup; it would only lie in the program directory. A rename
-        // that was made and not synced is undone the same way.
+        // An incomplete copy is no backup; it would only lie in the program directory.
         Discard(copy, partialPath);
-        FileDelete(programDir + name);
         Discard(side, sidePath);
         DirectorySync(programDir);
         return kBackupFailed;
     }
+    DirectorySync(programDir);  // a restore's record names the backup: its name must hold after a crash
     FileClose(copy);
     HoldBackupSideRecord(side, sideName);
     editState.backupName.Set(name);
