@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/little_endian.h"
 
@@ -36,22 +37,6 @@ bool NumberOf(const std::string& name, char prefix, std::string& digits) {
 std::string Renamed(const std::string& name, char from, char to) {
     std::string digits;
     return NumberOf(name, from, digits) ? std::string(1, to) + digits + ".tmp" : "";
-}
-
-// A record kept in the program directory that takes its bytes from `name`.
-bool RecordNeedsBackup(const std::string& name) {
-    for (const std::string& recordName : FileList(programDir, "j*.tmp")) {
-        if (!IsEditRecordName(recordName)) continue;
-        int number = FreeFileNumber();
-        if (number == 0 || FileOpen(number, programDir + recordName, FileMode::ReadOnly) != 0) continue;
-        uint8_t header[kEditRecordHeaderBytes];
-        size_t got = 0;
-        FileRead(number, 1, header, sizeof header, &got);
-        FileClose(number);
-        EditRecord r;
-        if (DecodeEditRecord(header, got, r) == RecordState::Ready && r.sourceName == name) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -130,7 +115,7 @@ void ReleaseBackupHold(bool remove) {
     backupHold = BackupHold{};
 }
 
-bool BackupNeeded() { return editState.backupPending && RecordNeedsBackup(editState.backupName.Get()); }
+bool BackupNeeded() { return editState.backupPending && RecordNeedsFile(editState.backupName.Get()); }
 
 std::vector<std::string> BackupNeededLines(size_t width) {
     const std::string name = editState.backupName.Get();
