@@ -217,6 +217,7 @@ TEST_F(BackupTest, AFailedMakeLeavesNothing) {
 // it (a kill closes the files and deletes nothing).
 TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
     const Bytes original = Pattern(20000, 8);
+    int otherCopy = 0;
     auto killedWithBackup = [&] {
         Open(original);
         ASSERT_EQ(MakeBackup(), kBackupDone);
@@ -266,7 +267,8 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
          [&] {
              Open(original);
              ASSERT_EQ(MakeBackup(), kBackupDone);
-             backupHold = BackupHold{};  // held by the other copy, not by this run
+             otherCopy = backupHold.number;  // held by the other copy, not by this run
+             backupHold = BackupHold{};
          },
          false, "", {"k0.tmp", "x0.tmp"}},
         {"a cut backup",
@@ -298,6 +300,8 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (otherCopy != 0) FileClose(otherCopy);  // that copy has ended
+        otherCopy = 0;
         for (const std::string& name : TempFiles()) fs::remove(dir / name);
         c.leave();
         const size_t before = HeadlessTerminal().size();
