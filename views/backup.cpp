@@ -47,8 +47,9 @@ void Discard(int& number, const std::string& path) {
 
 }  // namespace
 
-
 uint8_t MakeBackup() {
+    // The side record of a backup that a finished restore took along says nothing any more.
+    if (!editState.backupPending) ReleaseBackupHold(true);
     int copy = FreeFileNumber();
     if (copy == 0) return kBackupFailed;
     // Made under a name no start takes for a backup, and locked, so that a start of another copy
