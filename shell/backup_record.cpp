@@ -79,6 +79,9 @@ bool DecodeBackupSideRecord(const uint8_t* in, size_t size, BackupSideRecord& re
     if (GetLE(in + kAtVersion, 4) != kVersion || GetLE(in + kAtCrc, 4) != Crc32(0, in, kAtCrc)) return false;
     const uint64_t pathLength = GetLE(in + kAtPathLength, 4);
     if (pathLength > kBackupPathBytes) return false;
+    // What the writer leaves zero is zero: a record reads one way only.
+    for (size_t i = kAtPath + pathLength; i < kAtCrc; i++)
+        if (in[i] != 0) return false;
     record.target.device = GetLE(in + kAtDevice, 8);
     record.target.node = GetLE(in + kAtNode, 8);
     record.length = GetLE(in + kAtLength, 8);
