@@ -28,8 +28,7 @@ protected:
         ProgramDirTest::SetUp();
         PrepareShell();
         buttonCount = 0;
-        consoleVarCount = 0;
-        echoOn = 255;
+        ResetConsoleSession();
         synthFormula.clear();
         synthWidth = 256;
         synthHeight = 1;
@@ -44,7 +43,7 @@ protected:
     // The variable's value text, "" when it does not exist.
     static std::string Var(const char* name) {
         const int16_t n = FindVariable(name);
-        return n == 0 ? "" : consoleVars[n - 1].value;
+        return n == 0 ? "" : consoleSession.consoleVars[n - 1].value;
     }
     static SynthesisRun Run(const std::string& formula, const std::string& type, int32_t width, int32_t height = 1,
                             bool twoIndices = false, bool relative = false) {
