@@ -26,13 +26,11 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        ResetConsoleSession();
         Bytes bytes(2000);
         for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i);
         OpenDataFile(bytes);
     }
     void TearDown() override {
-        ResetConsoleSession();
         ReleaseFonts();
         ProgramDirTest::TearDown();
     }

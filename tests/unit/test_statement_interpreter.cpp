@@ -22,12 +22,10 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         HeadlessSetIdleLimit(1000000);
-        ResetConsoleSession();
         Open(Bytes(32, 0xEE), true, false);
     }
     void TearDown() override {
         InjectWriteFailure(-1);
-        ResetConsoleSession();
         ProgramDirTest::TearDown();
     }
     void Open(const Bytes& bytes, bool writing, bool growth) {

@@ -19,7 +19,6 @@ class TypedValuesTest : public ProgramDirTest {
 protected:
     void TearDown() override {
         InjectWriteFailure(-1);
-        ResetConsoleSession();
         ProgramDirTest::TearDown();
     }
     void Open(const Bytes& bytes, bool writing = true) {
