@@ -96,7 +96,7 @@ uint64_t MappedElementPosition(uint64_t mappedOffset, int64_t element, int width
 
 std::string ReadMappedValue(int16_t variable, int16_t element) {
     if (variable < 1 || variable > kMaxConsoleVars) return "";
-    const ConsoleVariable& entry = consoleVars[variable - 1];
+    const ConsoleVariable& entry = consoleSession.consoleVars[variable - 1];
     int width = TypedValueWidth(entry.typeName);
     if (width == 0) return "";
     uint64_t position = MappedElementPosition(entry.mappedOffset, element, width);

@@ -61,7 +61,7 @@ void RunSeekBaseDialog() {
     bool latch = true;  // the press that chose the menu item must be released first
     DrawSeekDialog();
     for (;;) {
-        IdleWait();
+        IdleWaitIgnoringKeys();
         if (redraw) {
             DrawSeekChoice(choice);
             redraw = false;

@@ -163,7 +163,7 @@ void RunBackupDialog() {
     AddButton(332, 160, "Abandon", 3);
     AddButton(412, 160, "Cancel", 4);
     uint16_t choice = 0;
-    while ((choice = PollButtons()) == 0) IdleWait();
+    while ((choice = PollButtons()) == 0) IdleWaitIgnoringKeys();
     buttonCount = 0;
     WaitForButtonRelease();
 

@@ -55,7 +55,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
     }
     void TearDown() override {
         ReleaseFonts();

@@ -52,15 +52,15 @@ TEST_F(ScriptEditorTest, EnterSplitsTheLineAtTheCursor) {
     Script({"abc"});
     Edit("\r\x1b");
     EXPECT_EQ(Lines(), (LineList{"", "abc"}));
-    EXPECT_EQ(scriptCurrentLine, 2);
-    EXPECT_EQ(scriptLast, 2);
+    EXPECT_EQ(consoleSession.scriptCurrentLine, 2);
+    EXPECT_EQ(consoleSession.scriptLast, 2);
     EXPECT_EQ(editState.viewMode, 2);
 
     Script({"abcdef", "z"});
     Edit(kRight + kRight + kRight + "\r" + kDown + "!" + kUp + "\x1b");
     // The column stays where it was: 0 after the split.
     EXPECT_EQ(Lines(), (LineList{"abc", "def", "!z"}));
-    EXPECT_EQ(scriptLast, 2);
+    EXPECT_EQ(consoleSession.scriptLast, 2);
     EXPECT_EQ(Row(0), "    1 abc           ");
     EXPECT_EQ(Row(2), "    3 !z            ");
 
@@ -87,8 +87,8 @@ TEST_F(ScriptEditorTest, ThePageScrollsAtItsEdges) {
     std::string keys;
     for (int i = 0; i < 15; i++) keys += kDown;
     Edit(keys + "\r\x1b");
-    EXPECT_EQ(scriptTopNumber, 2);
-    EXPECT_EQ(scriptTopLine, 2);
+    EXPECT_EQ(consoleSession.scriptTopNumber, 2);
+    EXPECT_EQ(consoleSession.scriptTopLine, 2);
     EXPECT_EQ(Row(0), "    2 line 2        ");
     EXPECT_EQ(Row(14), "   16               ");
 
@@ -96,9 +96,9 @@ TEST_F(ScriptEditorTest, ThePageScrollsAtItsEdges) {
     keys.clear();
     for (int i = 0; i < 16; i++) keys += kUp;
     Edit(keys + "\x1b");
-    EXPECT_EQ(scriptTopNumber, 1);
-    EXPECT_EQ(scriptTopLine, 1);
-    EXPECT_EQ(scriptCurrentLine, 1);
+    EXPECT_EQ(consoleSession.scriptTopNumber, 1);
+    EXPECT_EQ(consoleSession.scriptTopLine, 1);
+    EXPECT_EQ(consoleSession.scriptCurrentLine, 1);
     EXPECT_EQ(Row(1), "    2 line 2        ");
 }
 
@@ -117,7 +117,7 @@ TEST_F(ScriptEditorTest, AFullStoreTakesNoNewLine) {
     EXPECT_FALSE(AppendScriptLine("one too many"));
     Edit("\r\x1b");
     EXPECT_EQ(Lines().size(), 2000u);
-    EXPECT_EQ(scriptCurrentLine, 1);
+    EXPECT_EQ(consoleSession.scriptCurrentLine, 1);
     EXPECT_EQ(ScriptSlot(1).text, "l");
 }
 

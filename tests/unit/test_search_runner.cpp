@@ -105,7 +105,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
         copyBufferId = 0x5EA;
     }
     void TearDown() override {

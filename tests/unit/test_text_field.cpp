@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
         currentFont = UiFont();
         SetTextColours(kFg, kBg);
     }
