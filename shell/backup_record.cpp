@@ -54,7 +54,13 @@ std::string ClaimBackupName(int number) {
         const std::string partial = programDir + Named('p', n);
         if (FileExists(programDir + Named('x', n)) || FileExists(programDir + Named('k', n)) || FileExists(partial))
             continue;
-        if (FileOpen(number, partial, FileMode::CreateNew) == 0) return Named('x', n);
+        if (FileOpen(number, partial, FileMode::CreateNew) == 0) {
+            // Locked at once: a start of another copy takes an unlocked one for a killed run's.
+            if (FileLock(number) == 0) return Named('x', n);
+            FileClose(number);
+            FileDelete(partial);
+            return "";
+        }
         if (FileExists(partial)) continue;  // another copy of the program took it first
         if (++refusals >= kRefusalsBeforeGivingUp) return "";
     }

@@ -25,7 +25,8 @@ std::string BackupSideRecordName(const std::string& backupName);
 std::string BackupNameOf(const std::string& companionName);
 
 // Claims the next number that neither a backup nor one of its companions has, by creating its
-// partial copy exclusively as file `number`; the backup's name, or "" when none could be had.
+// partial copy exclusively as file `number` and locking it; the backup's name, or "" when none
+// could be had.
 // Only the holder of "p<N>.tmp" ever renames it to "x<N>.tmp", so that name is this run's too.
 std::string ClaimBackupName(int number);
 

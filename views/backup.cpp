@@ -61,7 +61,7 @@ uint8_t MakeBackup() {
     BackupSideRecord r;
     r.length = FileLength(inputFile);
     r.targetPath = inputPath;
-    bool complete = FileLock(copy) == 0 && FileIdentityOf(inputFile, r.target) &&
+    bool complete = FileIdentityOf(inputFile, r.target) &&
                     CopyFileRange(inputFile, 1, r.length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
                     FileLength(copy) == r.length && FileSyncData(copy) == 0;
     int side = complete ? FreeFileNumber() : 0;
