@@ -142,7 +142,13 @@ void ReleaseBackupAtExit() {
         ReleaseBackupHold(false);
         return;
     }
-    FileDelete(BackupPath());
+    // Data > Exit leaves without the question: the terminal still says where the earlier state went.
+    if (FileDelete(BackupPath()) == 0) {
+        TerminalText("", kLightGrey, true);
+        TerminalText("The pending backup " + editState.backupName.Get() + " of '" +
+                         TrimBlanks(editState.fileName.Get()) + "' was deleted at exit.",
+                     kLightGrey, true);
+    }
     ForgetBackup();
 }
 

@@ -339,6 +339,8 @@ TEST_F(BackupTest, ABackupTakenUpIsHeldAndGoesAtExit) {
     editState.backupPending = kOn;
     ReleaseBackupAtExit();
     EXPECT_TRUE(TempFiles().empty());
+    EXPECT_NE(HeadlessTerminal().find("The pending backup x0.tmp of 'data.bin' was deleted at exit."), std::string::npos)
+        << "Data > Exit asks nothing: the terminal says it";
 }
 
 // A restore that failed part way keeps its record, which takes its bytes from the backup: exit,
