@@ -87,6 +87,9 @@ int FileOpen(int number, const std::string& path, FileMode mode);
 int FileClose(int number);
 bool FileIsOpen(int number);
 int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);  // rest zero-filled
+// FileRead at `pos` (1-based, not 0) that leaves the file's position alone, so that several threads
+// may read one open file at once while none opens, closes or moves it.
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got);
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
 int FileSetLength(int number, uint64_t length);
 int FileSync(int number);
