@@ -111,7 +111,7 @@ void RedrawConsole(uint8_t full) {
 
 void RunDataConsole() {
     ConsoleShown shown;
-    buttonCount = 0;
+    DialogButtons buttons;
     if (consoleSession.historyCount == 0) {
         PrintConsoleLine("Enter 'exit' when you want to leave the console");
         PrintConsoleLine("");

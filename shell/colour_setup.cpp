@@ -120,7 +120,7 @@ void EditSelectedColour(const ColourPage& page) {
 void RunColourSetupDialog() {
     WheelCount wheel = StartWheelCount(ReadMouse());
     DrawToolHeader("SETUP COLOURS");
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(536, 212, "  OK  ", 1);
     ColourPage page;
     bool redraw = true;
@@ -193,6 +193,5 @@ void RunColourSetupDialog() {
             break;
         }
     }
-    buttonCount = 0;
     DrawMainScreen();
 }

@@ -32,7 +32,6 @@ void DrawSeekDialog() {
     DrawText(368, 112, "Seek offset");
     DrawInputBox(372, 134, 10);
     UnlockFrame();
-    buttonCount = 0;
     AddButton(220, 170, "  OK  ", 1);
     AddButton(352, 170, "Cancel", 2);
 }
@@ -59,6 +58,7 @@ void RunSeekBaseDialog() {
     SeekChoice choice{settings.seekBase, settings.seekOffset};
     bool redraw = true;
     bool latch = true;  // the press that chose the menu item must be released first
+    DialogButtons buttons;
     DrawSeekDialog();
     for (;;) {
         IdleWait();
@@ -91,5 +91,4 @@ void RunSeekBaseDialog() {
         redraw = true;
         latch = true;
     }
-    buttonCount = 0;
 }

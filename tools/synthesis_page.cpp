@@ -44,13 +44,11 @@ struct SynthesisPage {
 class PageScope {
 public:
     PageScope() : viewMode_(editState.viewMode) {}
-    ~PageScope() {
-        editState.viewMode = viewMode_;
-        buttonCount = 0;
-    }
+    ~PageScope() { editState.viewMode = viewMode_; }
 
 private:
     UiFontScope font_;
+    DialogButtons buttons_;
     uint8_t viewMode_;
 };
 
@@ -101,7 +99,6 @@ void DrawLayout() {
     DrawText(304, 114, "Relative to block instead of seek");
     DrawIcon(1, 280, 160);
     DrawText(304, 162, "Use two indices (i, j)");
-    buttonCount = 0;
     AddButton(400, 216, "  Cancel  ", kCancelId);
     AddButton(512, 216, " Generate ", kGenerateId);
     MatchGenerateButton();
@@ -238,6 +235,5 @@ void RunDataSynthesis() {
             page.redraw = true;
         }
     }
-    buttonCount = 0;
     WaitForButtonRelease();
 }
