@@ -17,7 +17,7 @@ void SetWindowIcon(const std::vector<uint32_t>& argb64x64);
 void ClosePixelWindow();
 uint32_t* FrameBuffer();                     // pixel (0, 0); rows of 640 pixels
 void LockFrame();                            // nests; the screen is not refreshed while held
-void UnlockFrame();                          // the last unlock marks the frame changed
+void UnlockFrame();                          // the last unlock sends the changed frame soon
 bool FrameLocked();
 
 // Drawing on the frame buffer; corners inclusive, clipped to the screen, usable outside a lock.
@@ -48,9 +48,22 @@ struct MouseState {
 };
 MouseState ReadMouse();
 // Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
-// a key is queued, else at the next event since the last read or after `seconds` (at most 0.01;
-// 0.001 while the last mouse read saw a button down).
+// a key is queued (for a loop that read keys since its last wait), else at the next event since the
+// last read or after `seconds` (at most 0.01; 0.001 while the last mouse read saw a button down).
 void IdleWait(double seconds = 0.01);
+// For a loop whose page ignores keys: drops the queued keys, then waits as IdleWait does.
+void IdleWaitIgnoringKeys(double seconds = 0.01);
+
+// An entry field reads only keys. A press made while one is open is the field's: once it closes,
+// that press acts on nothing, and mouse reads show no button until every button is up.
+void BeginKeyOnlyInput();
+void EndKeyOnlyInput();
+struct KeyOnlyInput {
+    KeyOnlyInput() { BeginKeyOnlyInput(); }
+    ~KeyOnlyInput() { EndKeyOnlyInput(); }
+    KeyOnlyInput(const KeyOnlyInput&) = delete;
+    KeyOnlyInput& operator=(const KeyOnlyInput&) = delete;
+};
 
 // Clock, random numbers, terminal, end of the program.
 double ClockSeconds();

@@ -131,3 +131,31 @@ bool RecoverInterruptedEdits(bool startUp) {
     }
     return changed;
 }
+
+bool RecordNeedsFile(const std::string& name) {
+    if (name.empty()) return false;
+    for (const std::string& recordName : FileList(programDir, "j*.tmp")) {
+        if (!IsEditRecordName(recordName)) continue;
+        int record = FreeFileNumber();
+        if (record == 0 || FileOpen(record, programDir + recordName, FileMode::ReadOnly) != 0) continue;
+        uint8_t header[kEditRecordHeaderBytes];
+        size_t got = 0;
+        const bool read = FileRead(record, 1, header, sizeof header, &got) == 0;
+        FileClose(record);
+        if (!read) continue;
+        EditRecord r;
+        switch (DecodeEditRecord(header, got, r)) {
+        case RecordState::Ready:
+            if (r.sourceName == name) return true;
+            break;
+        case RecordState::Unready: break;
+        case RecordState::Damaged:
+            // The name as a whole field: it ends in a zero byte of the header.
+            const std::string bytes(reinterpret_cast<const char*>(header), got);
+            for (size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1))
+                if (at + name.size() < bytes.size() && bytes[at + name.size()] == '\0') return true;
+            break;
+        }
+    }
+    return false;
+}

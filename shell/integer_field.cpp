@@ -147,6 +147,7 @@ void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,
                       int64_t maximum, const std::string& base, int64_t& value) {
+    KeyOnlyInput keyOnly;
     SetTextColours(settings.colours[11], settings.colours[12]);
     IntegerField field(text, width, window, minimum, maximum, base);
     DrawIntegerField(x, y, field);

@@ -61,7 +61,7 @@ void RunSeekBaseDialog() {
     DialogButtons buttons;
     DrawSeekDialog();
     for (;;) {
-        IdleWait();
+        IdleWaitIgnoringKeys();
         if (redraw) {
             DrawSeekChoice(choice);
             redraw = false;

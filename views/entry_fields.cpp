@@ -271,6 +271,7 @@ void Int64Field::ToggleSign() {
 }
 
 void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
+    KeyOnlyInput keyOnly;
     SetTextColours(settings.colours[11], settings.colours[12]);
     FloatField field(text, width, window);
     DrawIntegerField(x, y, field.frame);
@@ -293,6 +294,7 @@ void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
 
 void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, uint8_t isSigned,
                     const std::string& base) {
+    KeyOnlyInput keyOnly;
     SetTextColours(settings.colours[11], settings.colours[12]);
     Int64Field field(text, width, window, isSigned, base);
     DrawIntegerField(x, y, field.frame);

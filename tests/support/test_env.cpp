@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
+#include "shell/backup_record.h"
 #include "shell/edit_state.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
@@ -39,6 +40,7 @@ void ProgramDirTest::SetUp() {
     ResetProgramState();
     HeadlessSetExecutableDir(dir.string());
     programDir = (dir / "").string();
+    backupHold = BackupHold{};  // its file number was closed with the last test's files
 }
 
 void ProgramDirTest::TearDown() {

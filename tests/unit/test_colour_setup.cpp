@@ -119,19 +119,24 @@ TEST_F(ColourSetupTest, APressMadeWhileTheFieldIsOpenActsNowhere) {
         int x, y;
     } cases[] = {{"OK", 560, 225}, {"the red-green plane", 571, 91}, {"a name", 200, 100}, {"a value box", 40, 100}};
     for (const Case& c : cases) {
-        HeadlessReset();
-        settings.colours[0] = 0x1200C8C8;
-        Entry(300, 300, 0);
-        Pass(300, 300, 0);
-        HeadlessKeys("\rFF0000\r");
-        // The first reads after the field closed still report the press made while it was open.
-        Pass(c.x, c.y, 1);
-        Pass(c.x, c.y, 0);
-        HeadlessKeys(kDown + kEsc);
-        EXPECT_NO_THROW(RunColourSetupDialog()) << c.what;
-        EXPECT_EQ(HeadlessPendingSteps(), 0u) << c.what << ": the page left early";
-        EXPECT_EQ(settings.colours[0], 0xFFFF0000u) << c.what;
-        EXPECT_EQ(ShownList().selected, 2) << c.what;
+        for (bool heldPastClose : {false, true}) {
+            HeadlessReset();
+            settings.colours[0] = 0x1200C8C8;
+            Entry(300, 300, 0);
+            Pass(300, 300, 0);
+            HeadlessKeys("\rFF0000");
+            HeadlessMouse(c.x, c.y, 1);  // pressed while the field is open
+            if (!heldPastClose) HeadlessMouse(c.x, c.y, 0);
+            HeadlessKeys("\r");
+            Pass(c.x, c.y, heldPastClose ? 1 : 0);
+            Pass(c.x, c.y, 0);
+            HeadlessKeys(kDown + kEsc);
+            const std::string what = std::string(c.what) + (heldPastClose ? ", held past the close" : "");
+            EXPECT_NO_THROW(RunColourSetupDialog()) << what;
+            EXPECT_EQ(HeadlessPendingSteps(), 0u) << what << ": the page left early";
+            EXPECT_EQ(settings.colours[0], 0xFFFF0000u) << what;
+            EXPECT_EQ(ShownList().selected, 2) << what;
+        }
     }
     // Once the buttons were up, a click on OK leaves again.
     HeadlessReset();

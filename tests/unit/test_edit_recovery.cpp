@@ -248,6 +248,45 @@ TEST_F(EditRecoveryTest, ARestoreWhoseBackupIsGoneIsSeenToBeFinished) {
     EXPECT_TRUE(Said("had already finished"));
 }
 
+// The exit and the backup dialog ask this before they delete a backup.
+TEST_F(EditRecoveryTest, ABackupIsNeededOnlyByARecordThatNamesIt) {
+    const Bytes backup = Random(5000, 10), edited = Random(7000, 11);
+    Open("data.bin", edited);
+    WriteBytes(dir / "x3.tmp", backup);
+    EXPECT_FALSE(RecordNeedsFile("x3.tmp")) << "no record at all";
+    EditRecord r;
+    r.oldLength = edited.size();
+    r.newLength = r.dataLength = backup.size();
+    r.sourceName = "x3.tmp";
+    r.targetPath = inputPath;
+    ASSERT_TRUE(FileIdentityOf(inputFile, r.target));
+    OpenEditRecord open = CreateEditRecord();
+    ASSERT_EQ(SealEditRecord(open, r), 0);
+    const std::string record = open.name;
+    KeepEditRecord(open);
+    const Bytes whole = ReadBytes(dir / record);
+
+    struct Case {
+        const char* what;
+        void (*spoil)(Bytes&);
+        bool needed;
+    } cases[] = {
+        {"a whole record", [](Bytes&) {}, true},
+        {"a flipped bit in its lengths", [](Bytes& b) { b[40] ^= 1; }, true},
+        {"its header zeroed", [](Bytes& b) { std::fill(b.begin(), b.begin() + kEditRecordHeaderBytes, 0); }, false},
+        {"cut to nothing", [](Bytes& b) { b.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes spoiled = whole;
+        c.spoil(spoiled);
+        WriteBytes(dir / record, spoiled);
+        EXPECT_EQ(RecordNeedsFile("x3.tmp"), c.needed);
+        EXPECT_FALSE(RecordNeedsFile("x4.tmp"));
+        EXPECT_FALSE(RecordNeedsFile("x3.tm"));
+    }
+}
+
 }  // namespace
 
 namespace {
