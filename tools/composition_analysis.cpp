@@ -133,11 +133,8 @@ struct CompositionPage {
 // The page writes in the UI font and owns the buttons; on leaving, however it leaves, the view's
 // font comes back and no button of the page is left behind.
 class PageScope {
-public:
-    ~PageScope() { buttonCount = 0; }
-
-private:
     UiFontScope font_;
+    DialogButtons buttons_;
 };
 
 bool BlockExists() { return editState.blockStart != 0; }
@@ -161,6 +158,7 @@ void SetRange(CompositionPage& page) {
     }
 }
 
+// The page's one button, whose caption follows the count, takes the table afresh.
 void AddPageButton(const std::string& caption) {
     buttonCount = 0;
     AddButton(540, 230, caption, 1);
