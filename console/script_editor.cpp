@@ -4,6 +4,7 @@
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
@@ -28,7 +29,7 @@ std::string LineNumber(int number) {
 
 void DrawPage(int& row) {
     LockFrame();
-    FillRect(0, 16, 639, 271, settings.colours[18]);
+    FillRect(0, 16, 639, 271, settings.colours[kConsoleBackground]);
     currentFont = UiFont();
     int16_t slot = consoleSession.scriptTopLine;
     for (int i = 0; i < kRows && ScriptSlotInUse(slot); ++i) {
@@ -43,7 +44,7 @@ void DrawPage(int& row) {
 }  // namespace
 
 void EditScript() {
-    SetTextColours(settings.colours[17], settings.colours[18]);
+    SetTextColours(settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]);
     ViewModeSaved saved;
     if (!ScriptSlotInUse(consoleSession.scriptCurrentLine) || !ScriptSlotInUse(consoleSession.scriptTopLine))
         consoleSession.scriptCurrentLine = consoleSession.scriptTopLine = consoleSession.scriptTopNumber = 1;

@@ -2,6 +2,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
@@ -141,14 +142,14 @@ void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
     LockFrame();
     DrawText(x, y, field.VisibleCells());
     int cursorX = x + 8 * field.CursorCell();
-    DrawLine(cursorX, y, cursorX, y + 15, settings.colours[10]);
+    DrawLine(cursorX, y, cursorX, y + 15, settings.colours[kDatatypeCursor]);
     UnlockFrame();
 }
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,
                       int64_t maximum, const std::string& base, int64_t& value) {
     KeyOnlyInput keyOnly;
-    SetTextColours(settings.colours[11], settings.colours[12]);
+    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
     IntegerField field(text, width, window, minimum, maximum, base);
     DrawIntegerField(x, y, field);
     for (;;) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/integer_field.h"
 #include "shell/number_text.h"
@@ -42,7 +43,7 @@ void DrawSeekChoice(const SeekChoice& choice) {
     DrawIcon(choice.base ? 2 : 1, 190, 132);
     std::string text = choice.OffsetText();
     if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-    SetTextColours(settings.colours[13], kBoxFill);
+    SetTextColours(settings.colours[kFigureForeground], kBoxFill);
     DrawText(372, 134, text);
     UnlockFrame();
 }

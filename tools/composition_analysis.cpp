@@ -5,6 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
@@ -179,7 +180,7 @@ void UpdateProgress(CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
     if (c.bytesRemaining > 0) {
-        FillRect(340, 150, 595, 165, settings.colours[15]);
+        FillRect(340, 150, 595, 165, settings.colours[kSelectedOptionBackground]);
         const int64_t toDo = c.rangeTotal > 0 ? std::min<int64_t>(255 * c.bytesRemaining / c.rangeTotal, 255) : 255;
         FillRect(595 - static_cast<int>(toDo), 150, 595, 165, kToDo);
     } else {

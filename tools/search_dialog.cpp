@@ -4,6 +4,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/palette.h"
@@ -19,7 +20,6 @@ SearchOptions searchOptions;
 namespace {
 
 constexpr uint32_t kFieldText = kUiGreen, kFieldBack = kUiDark;
-constexpr int kCursorColourSlot = 10;  // "Datatype editing cursor"
 constexpr int kFindY = 68, kReplaceY = 108, kFieldX = 22;
 constexpr uint16_t kSearchId = 1, kChangeId = 2, kCancelId = 99;
 
@@ -82,7 +82,7 @@ void DrawFields(const Page& page) {
     DrawText(kFieldX, kReplaceY, Padded(searchOptions.replaceText));
     int y = page.replaceActive ? kReplaceY : kFindY;
     int x = kFieldX + 8 * static_cast<int>(page.replaceActive ? page.replaceCursor : page.findCursor);
-    DrawLine(x, y, x, y + 15, settings.colours[kCursorColourSlot]);
+    DrawLine(x, y, x, y + 15, settings.colours[kDatatypeCursor]);
     UnlockFrame();
 }
 

@@ -5,6 +5,7 @@
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
@@ -23,7 +24,6 @@ SynthesisOptions synthesisOptions;
 namespace {
 
 constexpr uint32_t kFieldBack = kUiDark;
-constexpr int kFigureSlot = 13;  // "Figure foreground"
 constexpr uint16_t kCancelId = 1, kGenerateId = 2;
 constexpr int kFormulaCells = 55, kFormulaLength = 64, kTypeCells = 15, kCountCells = 23;
 constexpr uint16_t kMessageX = 24, kMessageY = 224;
@@ -107,7 +107,7 @@ void DrawLayout() {
 
 void DrawCount(uint16_t y, const std::string& grey, int32_t value) {
     if (grey.empty()) {
-        SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+        SetTextColours(settings.colours[kFigureForeground], kFieldBack);
         DrawText(24, y, PadLeft(FormatSigned(value), kCountCells));
     } else {
         SetTextColours(kUiFace, kFieldBack);
@@ -120,7 +120,7 @@ void DrawValues(const SynthesisPage& page) {
     LockFrame();
     DrawIcon(relative ? 2 : 1, 280, 112);
     DrawIcon(two ? 2 : 1, 280, 160);
-    SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+    SetTextColours(settings.colours[kFigureForeground], kFieldBack);
     DrawText(24, 66, TextFieldWindow(synthesisOptions.formula, 0, kFormulaCells));
     DrawText(480, 66, PadRight(page.typeName, kTypeCells).substr(0, kTypeCells));
     DrawCount(114, relative && !two ? "Fill block" : "", synthesisOptions.width);
@@ -193,7 +193,7 @@ bool Generate(const SynthesisPage& page) {
 
 std::string EditFormula(SynthesisPage& page) {
     editState.viewMode = 100;  // the view's cursor must not blink through the page
-    SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+    SetTextColours(settings.colours[kFigureForeground], kFieldBack);
     return EditTextField(24, 66, page.cursor, synthesisOptions.formula, kFormulaCells, kFormulaLength);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
@@ -272,7 +273,7 @@ void Int64Field::ToggleSign() {
 
 void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
     KeyOnlyInput keyOnly;
-    SetTextColours(settings.colours[11], settings.colours[12]);
+    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
     FloatField field(text, width, window);
     DrawIntegerField(x, y, field.frame);
     for (;;) {
@@ -295,7 +296,7 @@ void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
 void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, uint8_t isSigned,
                     const std::string& base) {
     KeyOnlyInput keyOnly;
-    SetTextColours(settings.colours[11], settings.colours[12]);
+    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
     Int64Field field(text, width, window, isSigned, base);
     DrawIntegerField(x, y, field.frame);
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr uint32_t kFigureBackground = kUiDark;
-constexpr int kFigureForeground = 13;
 constexpr int kLeftShiftScanCode = 42;
 constexpr uint32_t kMaxWidthField = 16384;
 // The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
@@ -31,8 +32,6 @@ int64_t Signed(uint64_t v) {
 namespace {
 
 constexpr uint32_t kFigureBackground = kUiDark;
-constexpr int kFigureForeground = 13;
-constexpr int kFigureOutOfRange = 14;
 constexpr uint8_t kFieldCells = 16;
 
 // The button state of the previous call: an icon acts only on a fresh press.

@@ -54,7 +54,7 @@ protected:
         for (int row = 1; row <= 10; row++) {
             int y = 40 + 20 * row;
             for (int slot = 1; slot <= colourSlotCount; slot++) {
-                if (ScreenText(104, y, 28, kNameText, settings.colours[15]) == ListedName(slot)) {
+                if (ScreenText(104, y, 28, kNameText, settings.colours[kSelectedOptionBackground]) == ListedName(slot)) {
                     shown.selected = slot;
                     if (row == 1) shown.top = slot;
                 } else if (row == 1 && ScreenText(104, y, 28, kNameText, kFace) == ListedName(slot)) {
@@ -78,14 +78,14 @@ TEST_F(ColourSetupTest, PlaneClicksSetTwoChannelsAndKeepTheRest) {
     };
     for (const Case& c : cases) {
         HeadlessReset();
-        settings.colours[0] = 0x1200C8C8;
+        settings.colours[kEditorForeground] = 0x1200C8C8;
         Entry(300, 300, 0);
         Pass(300, 300, 0);
         Pass(c.x, c.y, 1);
         Pass(300, 300, 0);
         HeadlessKeys(kEsc);
         EXPECT_NO_THROW(RunColourSetupDialog()) << c.x << "," << c.y;
-        EXPECT_EQ(settings.colours[0], c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(settings.colours[kEditorForeground], c.expected) << c.x << "," << c.y;
         EXPECT_EQ(buttonCount, 0);
     }
     // The red-green plane is redrawn with the new colour's blue.
@@ -105,11 +105,11 @@ TEST_F(ColourSetupTest, TheHexFieldAlwaysLeavesTheColourOpaque) {
     };
     for (const Case& c : cases) {
         HeadlessReset();
-        settings.colours[0] = 0x1200C8C8;
+        settings.colours[kEditorForeground] = 0x1200C8C8;
         Entry(300, 300, 0);
         HeadlessKeys(c.keys + kEsc);
         EXPECT_NO_THROW(RunColourSetupDialog()) << c.what;
-        EXPECT_EQ(settings.colours[0], c.expected) << c.what;
+        EXPECT_EQ(settings.colours[kEditorForeground], c.expected) << c.what;
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(ColourSetupTest, APressMadeWhileTheFieldIsOpenActsNowhere) {
     for (const Case& c : cases) {
         for (bool heldPastClose : {false, true}) {
             HeadlessReset();
-            settings.colours[0] = 0x1200C8C8;
+            settings.colours[kEditorForeground] = 0x1200C8C8;
             Entry(300, 300, 0);
             Pass(300, 300, 0);
             HeadlessKeys("\rFF0000");
@@ -134,7 +134,7 @@ TEST_F(ColourSetupTest, APressMadeWhileTheFieldIsOpenActsNowhere) {
             const std::string what = std::string(c.what) + (heldPastClose ? ", held past the close" : "");
             EXPECT_NO_THROW(RunColourSetupDialog()) << what;
             EXPECT_EQ(HeadlessPendingSteps(), 0u) << what << ": the page left early";
-            EXPECT_EQ(settings.colours[0], 0xFFFF0000u) << what;
+            EXPECT_EQ(settings.colours[kEditorForeground], 0xFFFF0000u) << what;
             EXPECT_EQ(ShownList().selected, 2) << what;
         }
     }
@@ -159,8 +159,8 @@ TEST_F(ColourSetupTest, HoldingOnAValueBoxSelectsItsSlotThenOpensTheField) {
     Pass(300, 300, 0);
     HeadlessKeys(kEsc);
     EXPECT_NO_THROW(RunMenuCommand(34));
-    EXPECT_EQ(settings.colours[2], 0xFF00FF00u);
-    EXPECT_EQ(settings.colours[0], 0xFF00C8C8u);
+    EXPECT_EQ(settings.colours[kSelectionForeground], 0xFF00FF00u);
+    EXPECT_EQ(settings.colours[kEditorForeground], 0xFF00C8C8u);
     EXPECT_EQ(ShownList().selected, 3);
 }
 
@@ -252,7 +252,7 @@ TEST_F(ColourSetupTest, LeavingDrawsTheMainScreenInTheNewColours) {
     Entry(300, 300, 0);
     HeadlessKeys(Repeat(kDown, 5) + "\r123456\r" + kEsc);  // slot 6, Menu background
     EXPECT_NO_THROW(RunColourSetupDialog());
-    EXPECT_EQ(settings.colours[5], 0xFF123456u);
+    EXPECT_EQ(settings.colours[kMenuBackground], 0xFF123456u);
     EXPECT_EQ(ReadPixel(630, 5), 0xFF123456u);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "app/command_dispatch.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -362,7 +363,7 @@ TEST_F(CompositionTest, ButtonReadsCancelWhileCountingAndEitherLeaves) {
     HeadlessKeys("\x1b");
     RunPage();
     EXPECT_EQ(Button(), " Cancel ");
-    EXPECT_EQ(ReadPixel(341, 158) & 0xFFFFFF, settings.colours[15] & 0xFFFFFF);
+    EXPECT_EQ(ReadPixel(341, 158) & 0xFFFFFF, settings.colours[kSelectedOptionBackground] & 0xFFFFFF);
     EXPECT_EQ(ReadPixel(594, 158) & 0xFFFFFF, 0x202020u);
 
     // The button leaves too, while counting and once finished; a click on the chosen width restarts.

@@ -10,6 +10,7 @@
 #include "console/typed_file_values.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -46,7 +47,7 @@ protected:
     }
     // Pane row r (0 top .. 11 bottom) as shown.
     std::string PaneRow(int r, int cells = 24) const {
-        return ScreenText(8, 64 + 16 * r, cells, settings.colours[17], settings.colours[18]);
+        return ScreenText(8, 64 + 16 * r, cells, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]);
     }
     static std::vector<std::string> Output() {
         std::vector<std::string> lines;
@@ -74,8 +75,8 @@ TEST_F(ConsolePageTest, ALineTypedIsRunAndShown) {
     // Reopened, the old output stays and no greeting is printed again.
     EXPECT_TRUE(Run("ab" + kClose));
     EXPECT_EQ(consoleSession.outputCount, 8);
-    EXPECT_EQ(ScreenText(8, 256, 1, settings.colours[17], settings.colours[18]), ">");
-    EXPECT_EQ(ScreenText(24, 256, 2, settings.colours[17], settings.colours[18]), "ab");
+    EXPECT_EQ(ScreenText(8, 256, 1, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]), ">");
+    EXPECT_EQ(ScreenText(24, 256, 2, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]), "ab");
 }
 
 TEST_F(ConsolePageTest, UpAndDownWalkTheHistory) {

@@ -8,6 +8,7 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -74,7 +75,7 @@ protected:
     }
     std::string Message() const { return TrimBlanks(ScreenText(24, 224, 46, kLabel, kPage)); }
     std::string Field(int x, int y, int cells) const {
-        return ScreenText(x, y, cells, settings.colours[13], kFieldBack);
+        return ScreenText(x, y, cells, settings.colours[kFigureForeground], kFieldBack);
     }
     std::string Grey(int x, int y, int cells) const { return ScreenText(x, y, cells, kPage, kFieldBack); }
 };

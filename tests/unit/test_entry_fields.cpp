@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/fixed_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -172,7 +173,7 @@ TEST_F(EntryFieldTest, EnterAndEscOnScreen) {
     EXPECT_EQ(TrimBlanks(text), "1.52");
     EXPECT_EQ(text.size(), 64u);
     EXPECT_EQ(value, 1.52);
-    EXPECT_EQ(ScreenText(16, 292, 19, settings.colours[11], settings.colours[12]), std::string(15, ' ') + "1.52");
+    EXPECT_EQ(ScreenText(16, 292, 19, settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]), std::string(15, ' ') + "1.52");
 
     text = "3.25";
     HeadlessKeys("9-\x1b");

@@ -6,6 +6,7 @@
 #include "app/view_commands.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -89,12 +90,12 @@ protected:
         return ReadCells(FrameBuffer(), kScreenWidth, HexCharX(c), 16 + 16 * r, 1, Fg(false), Bg(false), editorFont);
     }
     std::string FileSeekShown(bool outOfRange = false) const {
-        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? 14 : 13], 0xFF202020));
+        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], 0xFF202020));
     }
     Bytes File() const { return ReadBytes(Path("data.bin")); }
 
-    static uint32_t Fg(bool selected) { return settings.colours[selected ? 2 : 0]; }
-    static uint32_t Bg(bool selected) { return settings.colours[selected ? 3 : 1]; }
+    static uint32_t Fg(bool selected) { return settings.colours[selected ? kSelectionForeground : kEditorForeground]; }
+    static uint32_t Bg(bool selected) { return settings.colours[selected ? kSelectionBackground : kEditorBackground]; }
 
     std::vector<uint8_t> editorFont;
 };
@@ -242,8 +243,8 @@ TEST_F(HexEditorTest, CharacterInputAndGrowth) {
     ExpectAt({5, 1, 4, 0}, "after four characters");
     EXPECT_EQ(Char(1, 0), "i");
     EXPECT_EQ(Pair(3, 0), "39");
-    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[13], 0xFF202020)), "4") << "File Size follows";
-    EXPECT_EQ(TrimBlanks(ScreenText(360, 332, 16, settings.colours[14], 0xFF202020)), "4")
+    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[kFigureForeground], 0xFF202020)), "4") << "File Size follows";
+    EXPECT_EQ(TrimBlanks(ScreenText(360, 332, 16, settings.colours[kFigureOutOfRange], 0xFF202020)), "4")
         << "File Seek of a cursor past the end is out of range";
 }
 
@@ -260,7 +261,7 @@ TEST_F(HexEditorTest, WritingOffEditsNothingAndTheMarkCoversBothDigits) {
         Open({0x12, 0x34}, writing);
         ReadPageBuffer();
         RenderHexPage();  // ends with the mark shown
-        uint32_t cursor = settings.colours[9];
+        uint32_t cursor = settings.colours[kEditorCursor];
         EXPECT_EQ(ReadPixel(HexPairX(0) + 2, 16 + 10), cursor) << writing;
         EXPECT_EQ(ReadPixel(HexPairX(0) + 10, 16 + 10) == cursor, !writing) << writing;
         EXPECT_EQ(ReadPixel(HexCharX(0) + 4, 16 + 14), cursor) << writing;
@@ -294,7 +295,7 @@ TEST_F(HexEditorTest, MouseSetsTheCursorAndTheBlock) {
     }
     EXPECT_EQ(Pair(11, 2, true), "2B") << "position 44 in the block";
     EXPECT_EQ(Pair(10, 2), "2A") << "position 43 outside";
-    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[13], 0xFF202020)), "4") << "Block Size";
+    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[kFigureForeground], 0xFF202020)), "4") << "Block Size";
 
     // Left on the low digit of column 9 row 1, then in the gap at x 230 on row 4.
     Restart();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/integer_field.h"
 #include "shell/settings.h"
@@ -149,7 +150,7 @@ TEST_F(IntegerFieldScreen, DrawsMarkersDigitsAndTheCursorLine) {
     HeadlessKeys(Repeat(kLeft, 15) + "\x1b");
     HeadlessSetIdleLimit(1000);
     EditIntegerField(100, 200, text, 16, 16, 0, std::numeric_limits<int64_t>::max(), "D", value);
-    const uint32_t fg = settings.colours[11], bg = settings.colours[12], cursor = settings.colours[10];
+    const uint32_t fg = settings.colours[kDatatypeForeground], bg = settings.colours[kDatatypeBackground], cursor = settings.colours[kDatatypeCursor];
     // The last drawing: scrolled by one, the cursor line on the left column of cell 1.
     EXPECT_EQ(ScreenText(100, 200, 1, fg, bg), "\x10");
     EXPECT_EQ(ScreenText(116, 200, 13, fg, bg), "3456789012345");

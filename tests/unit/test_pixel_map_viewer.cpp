@@ -7,6 +7,7 @@
 #include "app/view_commands.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/settings.h"
@@ -108,7 +109,7 @@ protected:
         }
     }
     std::string Figure(int x, int y, int cells) const {
-        return TrimBlanks(ScreenText(x, y, cells, settings.colours[13], 0xFF202020));
+        return TrimBlanks(ScreenText(x, y, cells, settings.colours[kFigureForeground], 0xFF202020));
     }
     std::string Label(int x, int y, int cells) const { return ScreenText(x, y, cells, 0xFFB4B4B4, 0xFF404040); }
 };
@@ -231,7 +232,7 @@ TEST_F(PixelMapViewerTest, WidthZoomAndCellWidthStopAtTheirLimits) {
         EXPECT_EQ(settings.mapCellBytes, c.bytes) << c.what;
         EXPECT_EQ(Figure(16, 312, 16), std::to_string(c.width)) << c.what;
         std::string bits = std::to_string(8 * c.bytes) + " bits";
-        EXPECT_EQ(ScreenText(568, 312, 7, settings.colours[13], 0xFF202020), std::string(7 - bits.size(), ' ') + bits)
+        EXPECT_EQ(ScreenText(568, 312, 7, settings.colours[kFigureForeground], 0xFF202020), std::string(7 - bits.size(), ' ') + bits)
             << c.what;
     }
 

@@ -6,6 +6,7 @@
 #include "app/view_commands.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -94,12 +95,12 @@ protected:
     }
     std::string Cell(int c, int r, bool selected = false) const { return Cells(c, r, 1, selected); }
     std::string FileSeekShown(bool outOfRange = false) const {
-        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? 14 : 13], 0xFF202020));
+        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], 0xFF202020));
     }
     Bytes File() const { return ReadBytes(Path("data.bin")); }
 
-    static uint32_t Fg(bool selected) { return settings.colours[selected ? 2 : 0]; }
-    static uint32_t Bg(bool selected) { return settings.colours[selected ? 3 : 1]; }
+    static uint32_t Fg(bool selected) { return settings.colours[selected ? kSelectionForeground : kEditorForeground]; }
+    static uint32_t Bg(bool selected) { return settings.colours[selected ? kSelectionBackground : kEditorBackground]; }
 
     std::vector<uint8_t> editorFont;
 };
@@ -256,7 +257,7 @@ TEST_F(PlainEditorTest, EditsWriteTheFileAndTheCell) {
             }
         }
     }
-    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[13], 0xFF202020)), "3") << "File Size follows";
+    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[kFigureForeground], 0xFF202020)), "3") << "File Size follows";
 
     // Typing on the last cell of the page scrolls a row: the typed cell is then the last of row 14.
     Open(Letters(2000), true);
@@ -286,7 +287,7 @@ TEST_F(PlainEditorTest, WritingOffEditsNothingAndTheMarkIsAlwaysTheSame) {
         SyncPlainCursor();
         ReadPageBuffer();
         RenderPlainPage();  // ends with the mark shown
-        uint32_t cursor = settings.colours[9];
+        uint32_t cursor = settings.colours[kEditorCursor];
         int x = PlainCharX(2), y = 16 + 16;
         for (int dx : {0, 7}) {
             EXPECT_EQ(ReadPixel(x + dx, y + 8), cursor) << m.writing << m.charInput;
@@ -321,7 +322,7 @@ TEST_F(PlainEditorTest, MouseSetsTheCursorAndTheBlock) {
     EXPECT_EQ(Cells(43, 0, 4, true), "RSTU") << "positions 44..47 in the block";
     EXPECT_EQ(Cell(42, 0), "Q");
     EXPECT_EQ(Cell(47, 0), "V");
-    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[13], 0xFF202020)), "4") << "Block Size";
+    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[kFigureForeground], 0xFF202020)), "4") << "Block Size";
 
     // A left drag moves the cursor on every pass; x 639 is column 79.
     Restart();
@@ -370,7 +371,7 @@ TEST_F(PlainEditorTest, BlockRunsSpanRowsAndBytesPastTheEnd) {
     RenderPlainPage();
     BlinkPlainCursor(0);
     EXPECT_EQ(Cell(19, 1, true), std::string(1, LetterAt(100)));
-    EXPECT_EQ(ReadPixel(PlainCharX(79) + 4, 16 + 16 * 15 + 8), settings.colours[3]);
+    EXPECT_EQ(ReadPixel(PlainCharX(79) + 4, 16 + 16 * 15 + 8), settings.colours[kSelectionBackground]);
 }
 
 TEST_F(PlainEditorTest, AFailedWriteIsReportedAndThePageShowsTheFile) {

@@ -5,6 +5,7 @@
 #include "console/script_editor.h"
 #include "console/script_store.h"
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -43,7 +44,7 @@ protected:
         EditScript();
     }
     std::string Row(int r, int cells = 20) const {
-        return ScreenText(8, 16 + 16 * r, cells, settings.colours[17], settings.colours[18]);
+        return ScreenText(8, 16 + 16 * r, cells, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]);
     }
     using LineList = std::vector<std::string>;
 };
@@ -107,8 +108,8 @@ TEST_F(ScriptEditorTest, ALongLineShowsItsFirst72Characters) {
     for (int i = 0; i < 100; i++) line += static_cast<char>('a' + i % 26);
     Script({"x", line});
     Edit("\x1b");
-    EXPECT_EQ(ScreenText(8, 32, 6, settings.colours[17], settings.colours[18]), "    2 ");
-    EXPECT_EQ(ScreenText(56, 32, 73, settings.colours[17], settings.colours[18]), line.substr(0, 72) + " ");
+    EXPECT_EQ(ScreenText(8, 32, 6, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]), "    2 ");
+    EXPECT_EQ(ScreenText(56, 32, 73, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]), line.substr(0, 72) + " ");
 }
 
 TEST_F(ScriptEditorTest, AFullStoreTakesNoNewLine) {

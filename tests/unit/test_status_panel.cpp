@@ -5,6 +5,7 @@
 
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -60,7 +61,7 @@ protected:
         return result;
     }
     std::string Figure(int x, int y, bool outOfRange = false) const {
-        return TrimBlanks(ScreenText(x, y, 16, settings.colours[outOfRange ? 14 : 13], kFigureBackground));
+        return TrimBlanks(ScreenText(x, y, 16, settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], kFigureBackground));
     }
     Bytes File() const { return ReadBytes(Path("link.bin")); }
 };
@@ -72,7 +73,7 @@ TEST_F(StatusPanelTest, RefreshShowsPositionsWithSeekOffsetAndBase) {
     editState.blockStart = 0x20;
     editState.blockEnd = 0x80;  // past the end of the 100-byte file
     RefreshStatusPanel(1);
-    EXPECT_EQ(ScreenText(360, 332, 16, settings.colours[13], kFigureBackground), "            1000");
+    EXPECT_EQ(ScreenText(360, 332, 16, settings.colours[kFigureForeground], kFigureBackground), "            1000");
     EXPECT_EQ(Figure(496, 332), "64") << "File Size in hexadecimal, without the offset";
     EXPECT_EQ(Figure(360, 392), "101F");
     EXPECT_EQ(Figure(496, 392, true), "107F") << "a block end past the file is out of range";
@@ -88,7 +89,7 @@ TEST_F(StatusPanelTest, RefreshShowsPositionsWithSeekOffsetAndBase) {
     RefreshStatusPanel(255);
     for (int x : {360, 496, 424}) {
         int y = x == 424 ? 412 : 392;
-        EXPECT_EQ(ScreenText(x, y, 16, settings.colours[13], kFigureBackground), std::string(16, ' '))
+        EXPECT_EQ(ScreenText(x, y, 16, settings.colours[kFigureForeground], kFigureBackground), std::string(16, ' '))
             << "no block: empty boxes";
     }
     EXPECT_FALSE(FrameLocked());
@@ -100,7 +101,7 @@ TEST_F(StatusPanelTest, DataPanelRowsShowTheBytesAtTheCursor) {
     ReadPageBuffer();
     RefreshStatusPanel(0);
     auto row = [this](int i) {
-        return TrimBlanks(ScreenText(16, 272 + 20 * i, 20, settings.colours[13], kFigureBackground));
+        return TrimBlanks(ScreenText(16, 272 + 20 * i, 20, settings.colours[kFigureForeground], kFigureBackground));
     };
     EXPECT_EQ(row(1), "42") << "the default unsigned byte";
     EXPECT_EQ(row(2), "2A") << "in hexadecimal";
