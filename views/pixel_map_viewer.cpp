@@ -24,7 +24,6 @@
 namespace {
 
 constexpr uint32_t kFigureBackground = kUiDark;
-constexpr int kLeftShiftScanCode = 42;
 constexpr uint32_t kMaxWidthField = 16384;
 // The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.
 constexpr uint64_t kLastWindowRow = std::numeric_limits<uint32_t>::max() - 256;

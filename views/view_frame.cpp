@@ -19,7 +19,6 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 
 namespace {
 
-constexpr int kCtrlScanCode = 29;
 
 constexpr uint8_t kPageRows = 16;
 

@@ -5,6 +5,7 @@
 #include "console/script_editor.h"
 #include "console/script_store.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kRight = "\xff" "M", kClose = "\xff" "k";
 
 class ScriptEditorTest : public ProgramDirTest {
 protected:
@@ -58,7 +58,7 @@ TEST_F(ScriptEditorTest, EnterSplitsTheLineAtTheCursor) {
     EXPECT_EQ(editState.viewMode, 2);
 
     Script({"abcdef", "z"});
-    Edit(kRight + kRight + kRight + "\r" + kDown + "!" + kUp + "\x1b");
+    Edit(std::string(kKeyRight) + kKeyRight + kKeyRight + "\r" + kKeyDown + "!" + kKeyUp + "\x1b");
     // The column stays where it was: 0 after the split.
     EXPECT_EQ(Lines(), (LineList{"abc", "def", "!z"}));
     EXPECT_EQ(consoleSession.scriptLast, 2);
@@ -67,7 +67,7 @@ TEST_F(ScriptEditorTest, EnterSplitsTheLineAtTheCursor) {
 
     // Enter on the last line makes the new line the last, so an appended line follows it.
     Script({"a"});
-    Edit(kRight + "x\r\x1b");
+    Edit(std::string(kKeyRight) + "x\r\x1b");
     AppendScriptLine("b");
     EXPECT_EQ(Lines(), (LineList{"ax", "", "b"}));
 }
@@ -77,7 +77,7 @@ TEST_F(ScriptEditorTest, TypingFollowedByEscapeIsDropped) {
     Edit("xyz\x1b");
     EXPECT_EQ(Lines(), (LineList{"abc", "def"}));
     // Up and Down move to the neighbours, not past the ends; the close key does nothing.
-    Edit(kUp + kDown + kDown + kDown + kClose + "!\r\x1b");
+    Edit(std::string(kKeyUp) + kKeyDown + kKeyDown + kKeyDown + kKeyCloseWindow + "!\r\x1b");
     EXPECT_EQ(Lines(), (LineList{"abc", "!", "def"}));
 }
 
@@ -86,7 +86,7 @@ TEST_F(ScriptEditorTest, ThePageScrollsAtItsEdges) {
     for (int i = 1; i <= 16; i++) lines.push_back("line " + std::to_string(i));
     Script(lines);
     std::string keys;
-    for (int i = 0; i < 15; i++) keys += kDown;
+    for (int i = 0; i < 15; i++) keys += kKeyDown;
     Edit(keys + "\r\x1b");
     EXPECT_EQ(consoleSession.scriptTopNumber, 2);
     EXPECT_EQ(consoleSession.scriptTopLine, 2);
@@ -95,7 +95,7 @@ TEST_F(ScriptEditorTest, ThePageScrollsAtItsEdges) {
 
     // Reopened, the editor is where it was left; Up at the top row scrolls back.
     keys.clear();
-    for (int i = 0; i < 16; i++) keys += kUp;
+    for (int i = 0; i < 16; i++) keys += kKeyUp;
     Edit(keys + "\x1b");
     EXPECT_EQ(consoleSession.scriptTopNumber, 1);
     EXPECT_EQ(consoleSession.scriptTopLine, 1);

@@ -5,6 +5,7 @@
 
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -18,14 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M";
 constexpr uint32_t kFigureBackground = 0xFF202020;
 
 // Click points inside the fields and on the icons (slot 1 is the rightmost).
 struct Point {
     int x, y;
 };
-constexpr Point kSeek{400, 340}, kSize{540, 340}, kStart{400, 400}, kEnd{540, 400}, kBlockSize{480, 420};
+constexpr Point kSeek{400, 340}, kSize{540, 340}, kStart{400, 400}, kKeyEnd{540, 400}, kBlockSize{480, 420};
 constexpr Point Icon(int slot) { return {637 - 20 * slot, 288}; }
 
 Bytes Counting(size_t n) {
@@ -113,7 +113,7 @@ TEST_F(StatusPanelTest, SeekFieldMovesTheCursorInShownUnits) {
     settings.seekOffset = 0x1000;
     settings.seekBase = 1;
     // "1000": Left, Left, 1 gives 10100 (growth on, so within bounds); Right and Backspace give 1010.
-    EXPECT_EQ(Click(kSeek, kLeft + kLeft + "1" + kRight + "\b\r"), 255);
+    EXPECT_EQ(Click(kSeek, std::string(kKeyLeft) + kKeyLeft + "1" + kKeyRight + "\b\r"), 255);
     EXPECT_EQ(editState.cursorPos, 17u);
     EXPECT_EQ(editState.cursorRow, 1) << "the hex view's sync ran";
     EXPECT_EQ(editState.cursorCol, 0);
@@ -211,12 +211,12 @@ TEST_F(StatusPanelTest, BlockFields) {
     EXPECT_EQ(editState.blockStart, 1u) << "no block: the field first makes [1, 1], and ESC keeps it";
     EXPECT_EQ(editState.blockEnd, 1u);
 
-    Click(kEnd, "\b" "50\r");  // shown 0 (position 1): Backspace leaves 0, then 50
+    Click(kKeyEnd, "\b" "50\r");  // shown 0 (position 1): Backspace leaves 0, then 50
     EXPECT_EQ(editState.blockEnd, 51u);
     Click(kStart, "\b" "70\r");
     EXPECT_EQ(editState.blockStart, 71u);
     EXPECT_EQ(editState.blockEnd, 71u) << "an end before the start follows it";
-    Click(kEnd, "\b\b" "9\r");
+    Click(kKeyEnd, "\b\b" "9\r");
     EXPECT_EQ(editState.blockEnd, 10u);
     EXPECT_EQ(editState.blockStart, 10u) << "a start after the end follows it";
 
