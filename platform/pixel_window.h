@@ -80,7 +80,6 @@ const char* PlatformName();                  // "GNU/Linux" or "Windows"
 // Numbered files 1-255. Positions are 1-based; 0 means the current position.
 // Calls return an error number, 0 for success.
 enum class FileMode { ReadWrite, ReadOnly, Either, Create, CreateNew };
-constexpr int kInputFile = 1;
 constexpr int kShortOpenFile = 100;
 int FreeFileNumber();                        // lowest free number, 0 when none
 int FileOpen(int number, const std::string& path, FileMode mode);
