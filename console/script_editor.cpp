@@ -6,6 +6,7 @@
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
 #include "shell/edit_state.h"
+#include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -22,11 +23,6 @@ struct ViewModeSaved {
     ~ViewModeSaved() { editState.viewMode = mode; }
 };
 
-std::string LineNumber(int number) {
-    std::string digits = FormatSigned(number);
-    return digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
-}
-
 void DrawPage(int& row) {
     LockFrame();
     FillRect(0, 16, 639, 271, settings.colours[kConsoleBackground]);
@@ -35,7 +31,7 @@ void DrawPage(int& row) {
     for (int i = 0; i < kRows && ScriptSlotInUse(slot); ++i) {
         if (slot == consoleSession.scriptCurrentLine) row = i;
         DrawText(8, static_cast<uint16_t>(16 + 16 * i),
-                 LineNumber(consoleSession.scriptTopNumber + i) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
+                 PadLeft(FormatSigned(consoleSession.scriptTopNumber + i), 5) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
         slot = ScriptSlot(slot).nextLine;
     }
     UnlockFrame();

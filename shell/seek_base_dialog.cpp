@@ -3,6 +3,7 @@
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/fixed_text.h"
 #include "shell/integer_field.h"
 #include "shell/number_text.h"
 #include "shell/palette.h"
@@ -41,10 +42,8 @@ void DrawSeekChoice(const SeekChoice& choice) {
     LockFrame();
     DrawIcon(choice.base ? 1 : 2, 190, 110);
     DrawIcon(choice.base ? 2 : 1, 190, 132);
-    std::string text = choice.OffsetText();
-    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
     SetTextColours(settings.colours[kFigureForeground], kBoxFill);
-    DrawText(372, 134, text);
+    DrawText(372, 134, PadLeft(choice.OffsetText(), 10));
     UnlockFrame();
 }
 

@@ -61,10 +61,6 @@ std::string PadRight(std::string text, size_t cells) {
     return text;
 }
 
-std::string PadLeft(const std::string& text, size_t cells) {
-    return text.size() < cells ? std::string(cells - text.size(), ' ') + text : text;
-}
-
 bool BlockExists() { return editState.blockStart != 0; }
 
 DialogButton* GenerateButton() {

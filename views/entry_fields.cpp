@@ -17,10 +17,6 @@ const std::string kInfinityText = "\xEC\xED";
 namespace {
 
 
-std::string RightAligned(const std::string& text, size_t width) {
-    return text.size() >= width ? text.substr(0, width) : std::string(width - text.size(), ' ') + text;
-}
-
 std::string ShownStart(const std::string& text) { return !text.empty() && text[0] == '!' ? text.substr(1) : text; }
 
 void DropZeroAfterSign(std::string& trimmed) {
@@ -75,7 +71,7 @@ FloatField::FloatField(const std::string& text, uint8_t width, uint8_t window)
 
 std::string FloatField::Trimmed() const { return TrimBlanks(frame.fieldText); }
 
-void FloatField::SetText(const std::string& trimmed) { frame.fieldText = RightAligned(trimmed, frame.width); }
+void FloatField::SetText(const std::string& trimmed) { frame.fieldText = PadLeft(trimmed.substr(0, frame.width), frame.width); }
 
 void FloatField::ClampCursor() { ::ClampCursor(frame, Trimmed().size()); }
 
@@ -223,7 +219,7 @@ bool Int64Field::InRange(const std::string& trimmed) const {
     return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
 }
 
-void Int64Field::SetText(std::string trimmed) { frame.fieldText = RightAligned(trimmed, frame.width); }
+void Int64Field::SetText(std::string trimmed) { frame.fieldText = PadLeft(trimmed.substr(0, frame.width), frame.width); }
 
 IntegerField::Outcome Int64Field::HandleKey(const std::string& key) {
     if (key == kKeyEnter) return IntegerField::Entered;

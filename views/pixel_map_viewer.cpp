@@ -33,9 +33,7 @@ EditState& E() { return editState; }
 
 // The value right-aligned in a box of `cells`; a longer value is drawn whole.
 void DrawFigure(uint16_t x, uint16_t y, int cells, const std::string& value) {
-    std::string text = value;
-    if (static_cast<int>(text.size()) < cells) text.insert(0, static_cast<size_t>(cells) - text.size(), ' ');
-    DrawText(x, y, text);
+    DrawText(x, y, PadLeft(value, static_cast<size_t>(cells)));
 }
 
 std::string CellWidthText() {

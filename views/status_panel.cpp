@@ -9,6 +9,7 @@
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/fixed_text.h"
 #include "shell/integer_field.h"
 #include "shell/message_box.h"
 #include "shell/number_text.h"
@@ -179,7 +180,7 @@ bool HandleIcon(int slot) {
 std::string PanelFigure(uint64_t value) {
     std::string text = settings.seekBase ? FormatDigits(value, 16) : FormatUnsigned(value);
     if (text.size() > kFieldCells) text.resize(kFieldCells);
-    return std::string(kFieldCells - text.size(), ' ') + text;
+    return PadLeft(text, kFieldCells);
 }
 
 void SwitchGrowthOff() {
