@@ -8,6 +8,7 @@
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/fixed_text.h"
 #include "shell/palette.h"
@@ -94,7 +95,7 @@ void EnterLine(const std::string& input, bool& leave) {
 void RedrawConsole(uint8_t full) {
     LockFrame();
     if (full) ShowCursorPosition(255);
-    const uint32_t foreground = settings.colours[17], background = settings.colours[18];
+    const uint32_t foreground = settings.colours[kConsoleForeground], background = settings.colours[kConsoleBackground];
     FillRect(0, 68, 639, 271, background);
     currentFont = UiFont();
     SetTextColours(foreground, background);
@@ -111,7 +112,7 @@ void RedrawConsole(uint8_t full) {
 
 void RunDataConsole() {
     ConsoleShown shown;
-    buttonCount = 0;
+    DialogButtons buttons;
     if (consoleSession.historyCount == 0) {
         PrintConsoleLine("Enter 'exit' when you want to leave the console");
         PrintConsoleLine("");

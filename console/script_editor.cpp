@@ -4,7 +4,9 @@
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
+#include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -21,20 +23,15 @@ struct ViewModeSaved {
     ~ViewModeSaved() { editState.viewMode = mode; }
 };
 
-std::string LineNumber(int number) {
-    std::string digits = FormatSigned(number);
-    return digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
-}
-
 void DrawPage(int& row) {
     LockFrame();
-    FillRect(0, 16, 639, 271, settings.colours[18]);
+    FillRect(0, 16, 639, 271, settings.colours[kConsoleBackground]);
     currentFont = UiFont();
     int16_t slot = consoleSession.scriptTopLine;
     for (int i = 0; i < kRows && ScriptSlotInUse(slot); ++i) {
         if (slot == consoleSession.scriptCurrentLine) row = i;
         DrawText(8, static_cast<uint16_t>(16 + 16 * i),
-                 LineNumber(consoleSession.scriptTopNumber + i) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
+                 PadLeft(FormatSigned(consoleSession.scriptTopNumber + i), 5) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
         slot = ScriptSlot(slot).nextLine;
     }
     UnlockFrame();
@@ -43,7 +40,7 @@ void DrawPage(int& row) {
 }  // namespace
 
 void EditScript() {
-    SetTextColours(settings.colours[17], settings.colours[18]);
+    SetTextColours(settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]);
     ViewModeSaved saved;
     if (!ScriptSlotInUse(consoleSession.scriptCurrentLine) || !ScriptSlotInUse(consoleSession.scriptTopLine))
         consoleSession.scriptCurrentLine = consoleSession.scriptTopLine = consoleSession.scriptTopNumber = 1;

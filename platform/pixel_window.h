@@ -41,7 +41,7 @@ void DrawImagePart(const ImageBuffer& image, int x, int y, int srcX, int srcY, i
 // Keys: one byte, or 0xFF and a scan code; "" when the queue is empty.
 std::string ReadKey();
 std::string WaitKey();
-bool KeyHeld(int scanCode);                  // 29 Ctrl, 42 left Shift
+bool KeyHeld(int scanCode);                  // kCtrlScanCode, kLeftShiftScanCode (key_codes.h)
 
 struct MouseState {
     int x = -1, y = -1, wheel = -1, buttons = -1, clip = -1;  // all -1 outside or unfocused
@@ -80,7 +80,6 @@ const char* PlatformName();                  // "GNU/Linux" or "Windows"
 // Numbered files 1-255. Positions are 1-based; 0 means the current position.
 // Calls return an error number, 0 for success.
 enum class FileMode { ReadWrite, ReadOnly, Either, Create, CreateNew };
-constexpr int kInputFile = 1;
 constexpr int kShortOpenFile = 100;
 int FreeFileNumber();                        // lowest free number, 0 when none
 int FileOpen(int number, const std::string& path, FileMode mode);

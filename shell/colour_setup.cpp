@@ -89,7 +89,7 @@ void DrawSlotRow(int row, int slot, bool selected) {
         SetTextColours(own, partner);
     }
     DrawText(32, y, " " + SixHexDigits(own) + " ");
-    SetTextColours(kNameText, selected ? settings.colours[15] : kUiFace);
+    SetTextColours(kNameText, selected ? settings.colours[kSelectedOptionBackground] : kUiFace);
     std::string name = " " + s.name.Get();
     if (name.size() < 28) name.append(28 - name.size(), ' ');
     DrawText(104, y, name);
@@ -120,7 +120,7 @@ void EditSelectedColour(const ColourPage& page) {
 void RunColourSetupDialog() {
     WheelCount wheel = StartWheelCount(ReadMouse());
     DrawToolHeader("SETUP COLOURS");
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(536, 212, "  OK  ", 1);
     ColourPage page;
     bool redraw = true;
@@ -190,6 +190,5 @@ void RunColourSetupDialog() {
             break;
         }
     }
-    buttonCount = 0;
     DrawMainScreen();
 }

@@ -42,10 +42,8 @@ uint8_t ConfirmExit() {
         DrawText(static_cast<uint16_t>(320 - 4 * lines[i].size()), static_cast<uint16_t>(124 - 16 * (lines.size() - 1 - i)),
                  lines[i]);
     UnlockFrame();
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(250, 150, " Yes ", 1);
     AddButton(330, 150, " No ", 2);
-    uint8_t answer = AskUntilAnswered();
-    buttonCount = 0;
-    return answer;
+    return AskUntilAnswered();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/palette.h"
@@ -19,7 +20,6 @@ SearchOptions searchOptions;
 namespace {
 
 constexpr uint32_t kFieldText = kUiGreen, kFieldBack = kUiDark;
-constexpr int kCursorColourSlot = 10;  // "Datatype editing cursor"
 constexpr int kFindY = 68, kReplaceY = 108, kFieldX = 22;
 constexpr uint16_t kSearchId = 1, kChangeId = 2, kCancelId = 99;
 
@@ -82,7 +82,7 @@ void DrawFields(const Page& page) {
     DrawText(kFieldX, kReplaceY, Padded(searchOptions.replaceText));
     int y = page.replaceActive ? kReplaceY : kFindY;
     int x = kFieldX + 8 * static_cast<int>(page.replaceActive ? page.replaceCursor : page.findCursor);
-    DrawLine(x, y, x, y + 15, settings.colours[kCursorColourSlot]);
+    DrawLine(x, y, x, y + 15, settings.colours[kDatatypeCursor]);
     UnlockFrame();
 }
 
@@ -137,17 +137,14 @@ bool EditField(Page& page, const std::string& key) {
 }
 
 void StartFind() {
-    buttonCount = 0;
     if (searchOptions.searchScope == 2) RunFindBlock();
     else RunFind(searchOptions.findText, searchOptions.numericSearch, searchOptions.caseSensitive, searchOptions.searchScope);
 }
 
 void StartChange() {
-    buttonCount = 0;
     uint8_t mode = kReplaceOverwrite;
     // Numbers are encoded in the same widths on both sides, so they always overwrite.
     if (!searchOptions.numericSearch && searchOptions.findText.size() != searchOptions.replaceText.size()) mode = AskReplaceStrategy(searchOptions.findText, searchOptions.replaceText);
-    buttonCount = 0;
     if (mode == kReplaceCancelled) return;
     RunSearchReplace(searchOptions.findText, searchOptions.replaceText, searchOptions.numericSearch, searchOptions.caseSensitive, searchOptions.searchScope, mode);
 }
@@ -180,6 +177,7 @@ bool ChangeAllowed() { return searchOptions.searchScope != 2 && !searchOptions.r
 void RunSearchDialog() {
     if (editState.blockStart == 0) searchOptions.searchScope = 0;
     Page page;
+    DialogButtons buttons;
     DrawLayout();
     for (bool leave = false; !leave;) {
         IdleWait();
@@ -216,7 +214,6 @@ void RunSearchDialog() {
             leave = true;
         }
     }
-    buttonCount = 0;
     WaitForButtonRelease();
 }
 
@@ -228,7 +225,7 @@ uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
     DrawText(164, 72, "How should we perform the replacement?");
     UnlockFrame();
     const bool shorter = replacement.size() < find.size();
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(144, 104, shorter ? " Complete replacement string with zeroes " : "       Truncate replacement string       ", 1);
     AddButton(144, 144, shorter ? "  Replace only the length of the string  " : " Overwrite following  bytes as necessary ", 2);
     AddButton(144, 184, "  Adjust the field size  for the string  ", 3);
@@ -254,6 +251,5 @@ uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
         }
         if (id == 4 || ReadKey() == kKeyEscape) break;
     }
-    buttonCount = 0;
     return result;
 }

@@ -5,6 +5,7 @@
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
@@ -23,7 +24,6 @@ SynthesisOptions synthesisOptions;
 namespace {
 
 constexpr uint32_t kFieldBack = kUiDark;
-constexpr int kFigureSlot = 13;  // "Figure foreground"
 constexpr uint16_t kCancelId = 1, kGenerateId = 2;
 constexpr int kFormulaCells = 55, kFormulaLength = 64, kTypeCells = 15, kCountCells = 23;
 constexpr uint16_t kMessageX = 24, kMessageY = 224;
@@ -44,13 +44,11 @@ struct SynthesisPage {
 class PageScope {
 public:
     PageScope() : viewMode_(editState.viewMode) {}
-    ~PageScope() {
-        editState.viewMode = viewMode_;
-        buttonCount = 0;
-    }
+    ~PageScope() { editState.viewMode = viewMode_; }
 
 private:
     UiFontScope font_;
+    DialogButtons buttons_;
     uint8_t viewMode_;
 };
 
@@ -61,10 +59,6 @@ bool Inside(const MouseState& m, int x1, int y1, int x2, int y2) {
 std::string PadRight(std::string text, size_t cells) {
     if (text.size() < cells) text.resize(cells, ' ');
     return text;
-}
-
-std::string PadLeft(const std::string& text, size_t cells) {
-    return text.size() < cells ? std::string(cells - text.size(), ' ') + text : text;
 }
 
 bool BlockExists() { return editState.blockStart != 0; }
@@ -101,7 +95,6 @@ void DrawLayout() {
     DrawText(304, 114, "Relative to block instead of seek");
     DrawIcon(1, 280, 160);
     DrawText(304, 162, "Use two indices (i, j)");
-    buttonCount = 0;
     AddButton(400, 216, "  Cancel  ", kCancelId);
     AddButton(512, 216, " Generate ", kGenerateId);
     MatchGenerateButton();
@@ -110,7 +103,7 @@ void DrawLayout() {
 
 void DrawCount(uint16_t y, const std::string& grey, int32_t value) {
     if (grey.empty()) {
-        SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+        SetTextColours(settings.colours[kFigureForeground], kFieldBack);
         DrawText(24, y, PadLeft(FormatSigned(value), kCountCells));
     } else {
         SetTextColours(kUiFace, kFieldBack);
@@ -123,7 +116,7 @@ void DrawValues(const SynthesisPage& page) {
     LockFrame();
     DrawIcon(relative ? 2 : 1, 280, 112);
     DrawIcon(two ? 2 : 1, 280, 160);
-    SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+    SetTextColours(settings.colours[kFigureForeground], kFieldBack);
     DrawText(24, 66, TextFieldWindow(synthesisOptions.formula, 0, kFormulaCells));
     DrawText(480, 66, PadRight(page.typeName, kTypeCells).substr(0, kTypeCells));
     DrawCount(114, relative && !two ? "Fill block" : "", synthesisOptions.width);
@@ -196,7 +189,7 @@ bool Generate(const SynthesisPage& page) {
 
 std::string EditFormula(SynthesisPage& page) {
     editState.viewMode = 100;  // the view's cursor must not blink through the page
-    SetTextColours(settings.colours[kFigureSlot], kFieldBack);
+    SetTextColours(settings.colours[kFigureForeground], kFieldBack);
     return EditTextField(24, 66, page.cursor, synthesisOptions.formula, kFormulaCells, kFormulaLength);
 }
 
@@ -238,6 +231,5 @@ void RunDataSynthesis() {
             page.redraw = true;
         }
     }
-    buttonCount = 0;
     WaitForButtonRelease();
 }

@@ -163,14 +163,15 @@ void RunBackupDialog() {
         for (size_t i = 0; i < lines.size(); i++) DrawText(96, static_cast<uint16_t>(76 + 16 * i), lines[i]);
     }
     UnlockFrame();
-    buttonCount = 0;
-    AddButton(180, 160, "Restore", 1);
-    AddButton(260, 160, "Delete", 2);
-    AddButton(332, 160, "Abandon", 3);
-    AddButton(412, 160, "Cancel", 4);
     uint16_t choice = 0;
-    while ((choice = PollButtons()) == 0) IdleWaitIgnoringKeys();
-    buttonCount = 0;
+    {
+        DialogButtons buttons;
+        AddButton(180, 160, "Restore", 1);
+        AddButton(260, 160, "Delete", 2);
+        AddButton(332, 160, "Abandon", 3);
+        AddButton(412, 160, "Cancel", 4);
+        while ((choice = PollButtons()) == 0) IdleWaitIgnoringKeys();
+    }
     WaitForButtonRelease();
 
     if (choice == 1 && RestoreBackup() != kBackupDone)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/menu_bar.h"
@@ -18,9 +19,7 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 
 namespace {
 
-constexpr int kCtrlScanCode = 29;
 
-constexpr int kEditorForeground = 0, kEditorBackground = 1, kSelectionForeground = 2, kSelectionBackground = 3;
 constexpr uint8_t kPageRows = 16;
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 
 namespace {
@@ -368,8 +369,8 @@ std::string WaitKey() {
 
 bool KeyHeld(int scanCode) {
     std::lock_guard<std::mutex> g(state->inputMutex);
-    if (scanCode == 29) return state->ctrlHeld;
-    if (scanCode == 42) return state->leftShiftHeld;
+    if (scanCode == kCtrlScanCode) return state->ctrlHeld;
+    if (scanCode == kLeftShiftScanCode) return state->leftShiftHeld;
     return false;
 }
 

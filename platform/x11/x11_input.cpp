@@ -1,5 +1,6 @@
 // The window thread writes this state from X events and the program's thread reads
 // it, both under one mutex; the program never waits on the X server.
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "platform/x11/x11_input.h"
 
@@ -268,8 +269,8 @@ std::string WaitKey() {
 
 bool KeyHeld(int scanCode) {
     std::lock_guard lock(input.mutex);
-    if (scanCode == 29) return input.ctrlLeft || input.ctrlRight;
-    if (scanCode == 42) return input.shiftLeft;
+    if (scanCode == kCtrlScanCode) return input.ctrlLeft || input.ctrlRight;
+    if (scanCode == kLeftShiftScanCode) return input.shiftLeft;
     return false;
 }
 

@@ -7,7 +7,9 @@
 #include "console/typed_file_values.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -21,7 +23,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kLabel = 0xFFB4B4B4, kPage = 0xFF404040, kFieldBack = 0xFF202020;
-const std::string kUp = "\xff" "H", kDown = "\xff" "P";
 
 class DataSynthesisTest : public ProgramDirTest {
 protected:
@@ -74,7 +75,7 @@ protected:
     }
     std::string Message() const { return TrimBlanks(ScreenText(24, 224, 46, kLabel, kPage)); }
     std::string Field(int x, int y, int cells) const {
-        return ScreenText(x, y, cells, settings.colours[13], kFieldBack);
+        return ScreenText(x, y, cells, settings.colours[kFigureForeground], kFieldBack);
     }
     std::string Grey(int x, int y, int cells) const { return ScreenText(x, y, cells, kPage, kFieldBack); }
 };
@@ -291,7 +292,7 @@ TEST_F(DataSynthesisTest, PageOptionsCountsAndTypes) {
     editState.blockEnd = 8;
     // Down twice from panel row 1's "ubyte" gives "uword", Up then "word"; with a block the relative
     // option starts on.
-    HeadlessKeys(kDown + kDown + kUp + "\r");
+    HeadlessKeys(std::string(kKeyDown) + kKeyDown + kKeyUp + "\r");
     RunPage();
     EXPECT_EQ(File(), (Bytes{0xEE, 0xEE, 0, 0, 1, 0, 2, 0, 0xEE, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(Field(480, 66, 5), "word ");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
@@ -16,7 +17,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M", kHome = "\xff" "G", kEnd = "\xff" "O", kDelete = "\xff" "S";
 
 class SearchDialogTest : public ProgramDirTest {
 protected:
@@ -76,12 +76,12 @@ TEST_F(SearchDialogTest, OptionRulesKeepTheOptionsConsistent) {
 }
 
 TEST_F(SearchDialogTest, FieldsTakeKeysAndHoldSixtyCharacters) {
-    HeadlessKeys("abd" + kLeft + "c" + kEnd + "e" + kHome + kDelete + "\t" + std::string(61, 'x') + "\b" + "\x1b");
+    HeadlessKeys(std::string("abd") + kKeyLeft + "c" + kKeyEnd + "e" + kKeyHome + kKeyDelete + "\t" + std::string(61, 'x') + "\b" + "\x1b");
     Run();
     EXPECT_EQ(searchOptions.findText, "bcde");
     EXPECT_EQ(searchOptions.replaceText, std::string(59, 'x'));
     // The page starts with the Find field active, the texts as they were left.
-    HeadlessKeys(kRight + "Z\x1b");
+    HeadlessKeys(std::string(kKeyRight) + "Z\x1b");
     Run();
     EXPECT_EQ(searchOptions.findText, "bZcde");
 }

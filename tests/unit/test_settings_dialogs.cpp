@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless.h"
 #include "app/command_dispatch.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/settings.h"
 #include "shell/settings_dialogs.h"
@@ -31,7 +32,7 @@ protected:
         ProgramDirTest::SetUp();
         PrepareShell();
     }
-    std::string ShownOffset() const { return ScreenText(372, 134, 10, settings.colours[13], kBoxFill); }
+    std::string ShownOffset() const { return ScreenText(372, 134, 10, settings.colours[kFigureForeground], kBoxFill); }
 };
 
 TEST_F(SettingsDialogTest, DefaultEditorTakesAButtonAndLeavesOnAnyKey) {
