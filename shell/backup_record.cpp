@@ -42,17 +42,17 @@ std::string Renamed(const std::string& name, char from, char to) {
 }  // namespace
 
 std::string PartialBackupName(const std::string& backupName) { return Renamed(backupName, 'x', 'p'); }
-std::string BackupSideRecordName(const std::string& backupName) { return Renamed(backupName, 'x', 'k'); }
+std::string BackupSideRecordName(const std::string& backupName) { return Renamed(backupName, 'x', 'y'); }
 std::string BackupNameOf(const std::string& companionName) {
     std::string name = Renamed(companionName, 'p', 'x');
-    return name.empty() ? Renamed(companionName, 'k', 'x') : name;
+    return name.empty() ? Renamed(companionName, 'y', 'x') : name;
 }
 
 std::string ClaimBackupName(int number) {
     int refusals = 0;
     for (uint32_t n = 0; n <= kLastBackupNumber; n++) {
         const std::string partial = programDir + Named('p', n);
-        if (FileExists(programDir + Named('x', n)) || FileExists(programDir + Named('k', n)) || FileExists(partial))
+        if (FileExists(programDir + Named('x', n)) || FileExists(programDir + Named('y', n)) || FileExists(partial))
             continue;
         if (FileOpen(number, partial, FileMode::CreateNew) == 0) {
             // Locked at once: a start of another copy takes an unlocked one for a killed run's.

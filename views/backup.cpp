@@ -101,9 +101,8 @@ uint8_t RestoreBackup() {
     r.newLength = r.dataLength = FileLength(backup);
     r.first = 1;
     r.sourceName = editState.backupName.Get();
-    r.targetPath = inputPath;
-    OpenEditRecord record = CreateEditRecord();
-    if (record.number == 0 || !FileIdentityOf(inputFile, r.target) || SealEditRecord(record, r) != 0) {
+    OpenEditRecord record = BeginEditRecord(r);
+    if (record.number == 0 || SealEditRecord(record, r) != 0) {
         DiscardEditRecord(record);
         FileClose(backup);
         return kBackupFailed;

@@ -186,6 +186,7 @@ void PixelMapLoop::Run(const ViewCommands& commands) {
             loop.pendingRedraw = kRedrawNone;
         }
         BlinkMapCursor(kCursorBlink);
+        ShowRecordNoticeIfDue(loop);
         IdleWait();
         loop.key = ReadKey();
         loop.mouse = ReadMouse();

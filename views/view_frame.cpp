@@ -4,6 +4,8 @@
 
 #include "platform/key_codes.h"
 #include "shell/colour_slots.h"
+#include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/menu_bar.h"
@@ -70,6 +72,13 @@ void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
     MouseState m = ReadMouse();
     loop.lastWheel = m.wheel;
     loop.wheelKnown = m.clip == 0;
+}
+
+void ShowRecordNoticeIfDue(ViewLoop& loop) {
+    if (!editRecordFiles.noticeDue) return;
+    ShowHeldRecordNotice();
+    loop.mouseLatch = 255;
+    loop.RequestRedraw(kRedrawAll);
 }
 
 void PollViewInput(ViewLoop& loop) {
@@ -404,6 +413,7 @@ void RunByteView(const ByteView& view, const ViewCommands& commands) {
         }
         if (loop.hadKey) RefreshStatusPanel(0);  // the panel rows follow every key
         view.operations->cursor(kCursorBlink);
+        ShowRecordNoticeIfDue(loop);
         PollViewInput(loop);
         loop.hadKey = !loop.key.empty();
         if (HandleViewMouse(loop)) view.workAreaMouse(loop);

@@ -172,20 +172,22 @@ std::vector<std::string> TempFiles(const fs::path& programDir, const std::string
     return names;
 }
 
-std::vector<std::string> LeftBehind(const fs::path& programDir) { return TempFiles(programDir, "jx"); }
+// With "k": a record still being made, or the spare record of a run that was killed.
+std::vector<std::string> LeftBehind(const fs::path& programDir) { return TempFiles(programDir, "jkx"); }
 
 bool AnyRecord(const fs::path& programDir) { return !TempFiles(programDir, "j").empty(); }
 
 // How far the edit's record has got: created (its bytes being written), or sealed (the file
-// being changed).
+// being changed), as the state in its header says.
 enum class RecordStage { None, Created, Sealed };
 
 RecordStage RecordAt(const fs::path& programDir) {
     RecordStage stage = RecordStage::None;
     for (const std::string& n : TempFiles(programDir, "j")) {
-        char magic[8] = {};
-        std::ifstream(programDir / n, std::ios::binary).read(magic, sizeof magic);
-        stage = std::memcmp(magic, "KAVELREC", 8) == 0 ? RecordStage::Sealed : std::max(stage, RecordStage::Created);
+        unsigned char head[14] = {};
+        std::ifstream(programDir / n, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+        const bool sealed = std::memcmp(head, "KAVELREC", 8) == 0 && head[12] == 2 && head[13] == 0;
+        stage = std::max(stage, sealed ? RecordStage::Sealed : RecordStage::Created);
     }
     return stage;
 }
@@ -357,7 +359,8 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
             EXPECT_EQ(x.Run({"env", "-u", "DISPLAY", binary.string(), file.string()}, &said, 60), 1);
             EXPECT_NE(said.find("could not open the window"), std::string::npos) << said;
             if (said.find("Finished an interrupted edit") != std::string::npos) finished++;
-            if (said.find("Removed j") != std::string::npos) dropped++;
+            if (said.find("Removed j") != std::string::npos || said.find("had not changed the file") != std::string::npos)
+                dropped++;
             runs++;
             const Bytes now = ReadFile(file);
             EXPECT_TRUE(now == s.before || now == s.after) << "a file of " << now.size() << " bytes";
@@ -553,7 +556,7 @@ TEST(InterruptedEdits, AKillDuringABackupLeavesNoPartialCopyAndKeepsAWholeOne) {
         double afterShare;  // ...then this share of the make's time more
     } moments[] = {
         {"as the copy starts", 'p', 0.0}, {"while the copy is written", 'p', 0.3}, {"half way", 'p', 0.5},
-        {"near the end", 'p', 0.9},       {"as the side record appears", 'k', 0.0}, {"just after", 'x', 0.0},
+        {"near the end", 'p', 0.9},       {"as the side record appears", 'y', 0.0}, {"just after", 'x', 0.0},
     };
     int runs = 1, removed = 0, takenUp = 0, restored = 0, leftovers = 0, silent = 0, incomplete = 0;
     for (int round = 0; round < 2; round++) {
@@ -578,7 +581,7 @@ TEST(InterruptedEdits, AKillDuringABackupLeavesNoPartialCopyAndKeepsAWholeOne) {
             const std::vector<std::string> partial = TempFiles(bench.programDir, "p");
             leftovers += !partial.empty();
             EXPECT_TRUE(partial.empty()) << partial[0] << " was left";
-            const std::vector<std::string> backups = TempFiles(bench.programDir, "x"), sides = TempFiles(bench.programDir, "k");
+            const std::vector<std::string> backups = TempFiles(bench.programDir, "x"), sides = TempFiles(bench.programDir, "y");
             EXPECT_TRUE(TempFiles(bench.programDir, "j").empty());
             if (said.find("Removed p") != std::string::npos) {
                 removed++;
