@@ -44,13 +44,15 @@ int main(int argc, char** argv) {
     ReportTimes("search, text, case-sensitive", seconds, "grep -c -F", Grep("", kAbsentText, file, runs), size);
 
     // A number past 32 bits: none of its rows is a single byte or a word, which a large file
-    // always holds. Its 4-byte float row may still occur, so the first number found nowhere counts.
-    for (long long number = 98765432123LL; number < 98765432123LL + 16; number++) {
+    // always holds. Its 4-byte float row may still occur by chance (about one file in five of
+    // 1 GiB), so numbers a million apart, each a float of its own, are tried until one is found
+    // nowhere; a search that finds its number is not a figure.
+    for (long long number = 98765432123LL, tries = 0; tries < 16; number += 1000000, tries++) {
         const std::string typed = std::to_string(number);
         const std::vector<SearchRow> rows = BuildSearchRows(typed, "", 1, 0);
         seconds = TimeSearch(rows, 1, 0, runs, &hit);
         if (hit.row != 0) continue;
-        const std::string row = "search, number (" + std::to_string(rows.size()) + " rows)";
+        const std::string row = "search, a number (" + std::to_string(rows.size()) + " rows), absent";
         ReportTimes(row.c_str(), seconds, "grep -c -F, one needle", Grep("", typed, file, runs), size);
         return 0;
     }

@@ -17,7 +17,7 @@ void SetWindowIcon(const std::vector<uint32_t>& argb64x64);
 void ClosePixelWindow();
 uint32_t* FrameBuffer();                     // pixel (0, 0); rows of 640 pixels
 void LockFrame();                            // nests; the screen is not refreshed while held
-void UnlockFrame();                          // the last unlock marks the frame changed
+void UnlockFrame();                          // the last unlock sends the changed frame soon
 bool FrameLocked();
 
 // Drawing on the frame buffer; corners inclusive, clipped to the screen, usable outside a lock.
@@ -41,16 +41,29 @@ void DrawImagePart(const ImageBuffer& image, int x, int y, int srcX, int srcY, i
 // Keys: one byte, or 0xFF and a scan code; "" when the queue is empty.
 std::string ReadKey();
 std::string WaitKey();
-bool KeyHeld(int scanCode);                  // 29 Ctrl, 42 left Shift
+bool KeyHeld(int scanCode);                  // kCtrlScanCode, kLeftShiftScanCode (key_codes.h)
 
 struct MouseState {
     int x = -1, y = -1, wheel = -1, buttons = -1, clip = -1;  // all -1 outside or unfocused
 };
 MouseState ReadMouse();
 // Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
-// a key is queued, else at the next event since the last read or after `seconds` (at most 0.01;
-// 0.001 while the last mouse read saw a button down).
+// a key is queued (for a loop that read keys since its last wait), else at the next event since the
+// last read or after `seconds` (at most 0.01; 0.001 while the last mouse read saw a button down).
 void IdleWait(double seconds = 0.01);
+// For a loop whose page ignores keys: drops the queued keys, then waits as IdleWait does.
+void IdleWaitIgnoringKeys(double seconds = 0.01);
+
+// An entry field reads only keys. A press made while one is open is the field's: once it closes,
+// that press acts on nothing, and mouse reads show no button until every button is up.
+void BeginKeyOnlyInput();
+void EndKeyOnlyInput();
+struct KeyOnlyInput {
+    KeyOnlyInput() { BeginKeyOnlyInput(); }
+    ~KeyOnlyInput() { EndKeyOnlyInput(); }
+    KeyOnlyInput(const KeyOnlyInput&) = delete;
+    KeyOnlyInput& operator=(const KeyOnlyInput&) = delete;
+};
 
 // Clock, random numbers, terminal, end of the program.
 double ClockSeconds();
@@ -67,13 +80,15 @@ const char* PlatformName();                  // "GNU/Linux" or "Windows"
 // Numbered files 1-255. Positions are 1-based; 0 means the current position.
 // Calls return an error number, 0 for success.
 enum class FileMode { ReadWrite, ReadOnly, Either, Create, CreateNew };
-constexpr int kInputFile = 1;
 constexpr int kShortOpenFile = 100;
 int FreeFileNumber();                        // lowest free number, 0 when none
 int FileOpen(int number, const std::string& path, FileMode mode);
 int FileClose(int number);
 bool FileIsOpen(int number);
 int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);  // rest zero-filled
+// FileRead at `pos` (1-based, not 0) that leaves the file's position alone, so that several threads
+// may read one open file at once while none opens, closes or moves it.
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got);
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
 int FileSetLength(int number, uint64_t length);
 int FileSync(int number);

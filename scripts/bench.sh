@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT INT TERM
 head -c "$((mib * 1024 * 1024))" /dev/urandom >"$work/data.bin"
 echo "file of $mib MiB of random bytes; figures are the best of 3 runs, time ratios ours / reference"
 bench=$build/bench
+# A benchmark that fails says so on its own; the ones after it still run.
+set +e
 
 # One line per benchmark program.
 "$bench/bench_composition" "$work/data.bin"
@@ -22,3 +24,4 @@ bench=$build/bench
 "$bench/bench_blocks" "$work/blocks" "$mib"
 "$bench/bench_copies" "$work/copies" "$mib"
 "$bench/bench_hex_page" "$build/kavel"
+"$bench/bench_latency" "$build/kavel" "$work/data.bin"

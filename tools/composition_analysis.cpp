@@ -5,6 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
@@ -12,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "shell/work_slice.h"
+#include "tools/composition_workers.h"
 #include "tools/value_counts.h"
 
 uint32_t ValueWidthMask(uint8_t valueWidth) {
@@ -116,10 +118,13 @@ constexpr int kFiguresShown = 12;
 constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
 constexpr int kFiguresRight = 32 + 8 * static_cast<int>(kFiguresCells) - 1;
 constexpr double kProgressInterval = 0.1;
+constexpr double kWorkersLook = 0.002;
 
 
 struct CompositionPage {
     CompositionCount count;
+    uint64_t rangeStart = 0;
+    std::unique_ptr<CompositionWorkers> workers;  // counting a large range, while the page polls
     uint8_t blockOnly = kOff;
     uint8_t graphicMode = kOn;
     uint8_t finished = kOff;
@@ -133,11 +138,8 @@ struct CompositionPage {
 // The page writes in the UI font and owns the buttons; on leaving, however it leaves, the view's
 // font comes back and no button of the page is left behind.
 class PageScope {
-public:
-    ~PageScope() { buttonCount = 0; }
-
-private:
     UiFontScope font_;
+    DialogButtons buttons_;
 };
 
 bool BlockExists() { return editState.blockStart != 0; }
@@ -153,14 +155,35 @@ uint32_t ReadCursorValue(uint8_t valueWidth) {
 }
 
 void SetRange(CompositionPage& page) {
+    page.workers.reset();
     if (page.blockOnly == kOn) {
         const uint64_t s = editState.blockStart, e = editState.blockEnd;
+        page.rangeStart = s;
         StartCompositionCount(page.count, s, e >= s ? static_cast<int64_t>(e - s + 1) : 0);
     } else {
+        page.rangeStart = 1;
         StartCompositionCount(page.count, 1, static_cast<int64_t>(FileLength(inputFile)));
     }
+    const int threads = CompositionThreads(page.count.rangeTotal);
+    if (threads > 1) page.workers = std::make_unique<CompositionWorkers>(page.count, inputFile, threads);
 }
 
+// One pass's counting: the workers' total so far, or chunks in order until the slice is used up.
+void CountSlice(CompositionPage& page, WorkSlice& slice) {
+    if (page.workers) {
+        if (page.workers->Collect(page.count)) {
+            if (page.count.bytesRemaining <= 0) page.workers.reset();
+            return;
+        }
+        // A read ended early: counted in order, the count stops where the file does.
+        page.workers.reset();
+        StartCompositionCount(page.count, page.rangeStart, page.count.rangeTotal);
+    }
+    do CountCompositionChunk(page.count, inputFile);
+    while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
+}
+
+// The page's one button, whose caption follows the count, takes the table afresh.
 void AddPageButton(const std::string& caption) {
     buttonCount = 0;
     AddButton(540, 230, caption, 1);
@@ -181,7 +204,7 @@ void UpdateProgress(CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
     if (c.bytesRemaining > 0) {
-        FillRect(340, 150, 595, 165, settings.colours[15]);
+        FillRect(340, 150, 595, 165, settings.colours[kSelectedOptionBackground]);
         const int64_t toDo = c.rangeTotal > 0 ? std::min<int64_t>(255 * c.bytesRemaining / c.rangeTotal, 255) : 255;
         FillRect(595 - static_cast<int>(toDo), 150, 595, 165, kToDo);
     } else {
@@ -326,8 +349,7 @@ void RunCompositionAnalysis() {
                 page.lastTick = now;
             }
         }
-        do CountCompositionChunk(page.count, inputFile);
-        while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
+        CountSlice(page, slice);
         if (page.redrawGraphic == kOn) {
             DrawGraphic(page);
             page.redrawGraphic = kOff;
@@ -342,6 +364,8 @@ void RunCompositionAnalysis() {
         if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
         HandleMouse(page, ReadMouse());
         if (page.restartCount == kOn) Restart(page);
-        if (page.count.bytesRemaining <= 0) IdleWait();
+        // While workers count, the page looks in often, so that their end shows soon.
+        if (page.workers) IdleWait(kWorkersLook);
+        else if (page.count.bytesRemaining <= 0) IdleWait();
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
@@ -20,9 +21,7 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 
 namespace {
 
-constexpr int kCtrlScanCode = 29;
 
-constexpr int kEditorForeground = 0, kEditorBackground = 1, kSelectionForeground = 2, kSelectionBackground = 3;
 constexpr uint8_t kPageRows = 16;
 
 }  // namespace

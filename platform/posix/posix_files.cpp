@@ -96,6 +96,26 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) 
     return rc;
 }
 
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
+    size_t done = 0;
+    int rc = 0;
+    if (!FileIsOpen(number) || pos == 0) {
+        rc = EBADF;
+    } else {
+        const int fd = files[number].fd;
+        while (done < count) {
+            ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(pos - 1 + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { rc = errno; break; }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
+    if (got) *got = done;
+    return rc;
+}
+
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
     if (!FileIsOpen(number)) return EBADF;
     FileSlot& f = files[number];

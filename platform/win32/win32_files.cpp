@@ -112,6 +112,29 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) 
     return rc;
 }
 
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
+    size_t done = 0;
+    int rc = 0;
+    if (!FileIsOpen(number) || pos == 0) {
+        rc = ERROR_INVALID_HANDLE;
+    } else {
+        const HANDLE handle = files[number].handle;
+        while (done < count) {
+            DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
+            OVERLAPPED o = At(pos - 1 + done);
+            if (!ReadFile(handle, static_cast<char*>(buffer) + done, want, &n, &o)) {
+                if (GetLastError() != ERROR_HANDLE_EOF) rc = LastError();
+                break;
+            }
+            if (n == 0) break;
+            done += n;
+        }
+    }
+    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
+    if (got) *got = done;
+    return rc;
+}
+
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
     FileSlot& f = files[number];

@@ -1,18 +1,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "app/command_dispatch.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
 #include "tools/composition_analysis.h"
+#include "tools/composition_workers.h"
 
 namespace {
 
@@ -21,8 +26,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kPage = 0xFF404040;
 constexpr uint32_t kFigures = 0xFFC8C8C8;
 constexpr uint32_t kBar = 0xFF8CB48C;
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
-const std::string kHome = "\xff" "G", kEnd = "\xff" "O";
 
 Bytes RandomBytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
@@ -55,7 +58,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
     }
     void TearDown() override {
         ReleaseFonts();
@@ -145,6 +147,62 @@ TEST_F(CompositionTest, CountsEveryOffsetOfFileAndBlockAcrossChunks) {
         for (int64_t b : count.bins) values += b;
         EXPECT_EQ(values, kCompositionChunk + 4 - (ValueSize(width) - 1));
     }
+}
+
+// Workers taking chunks in turn add up to the count in order, whatever the chunk and thread
+// counts; a range that the file ends inside is handed back to the count in order.
+TEST_F(CompositionTest, WorkersCountWhatTheCountInOrderGives) {
+    const Bytes file = RandomBytes(20000, 9);
+    const uint64_t n = file.size();
+    struct Range {
+        uint64_t start, end;
+        bool inFile;
+    };
+    const Range ranges[] = {{1, n, true}, {2, n - 1, true}, {7, 9, true}, {5, 6, true}, {5, 5, true},
+                            {n - 10, n + 5000, false}, {n + 3, n + 9, false}};
+    Open(file);
+    for (const Range& r : ranges) {
+        for (uint32_t chunk : {7u, 1000u, 4093u, kCompositionChunk}) {
+            for (int threads : {1, 3}) {
+                for (uint8_t width = 0; width < 3; width++) {
+                    SCOPED_TRACE("range " + std::to_string(r.start) + ".." + std::to_string(r.end) + ", chunk " +
+                                 std::to_string(chunk) + ", threads " + std::to_string(threads) + ", width " +
+                                 std::to_string(width));
+                    CompositionCount count;
+                    count.valueWidth = width;
+                    count.cursorValue = (file[6] | file[7] << 8 | 0xFF0000u) & ValueWidthMask(width);
+                    StartCompositionCount(count, r.start, static_cast<int64_t>(r.end - r.start + 1));
+                    CompositionWorkers workers(count, inputFile, threads, chunk);
+                    bool inOrder = false;
+                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (std::chrono::steady_clock::now() < giveUp) {
+                        if (!workers.Collect(count)) {
+                            inOrder = true;
+                            break;
+                        }
+                        if (count.bytesRemaining == 0) break;
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                    ASSERT_EQ(inOrder, !r.inFile);
+                    if (inOrder) continue;
+                    const CompositionCount m = Model(file, r.start, r.end, width, count.cursorValue);
+                    EXPECT_EQ(count.bytesRemaining, 0);
+                    EXPECT_EQ(count.cursorValueCount, m.cursorValueCount);
+                    EXPECT_EQ(count.binMax, m.binMax);
+                    EXPECT_TRUE(std::equal(std::begin(count.bins), std::end(count.bins), std::begin(m.bins)));
+                }
+            }
+        }
+    }
+    // Workers stopped long before the end leave at once.
+    const Bytes large = RandomBytes(4 << 20, 3);
+    Open(large);
+    CompositionCount count;
+    StartCompositionCount(count, 1, static_cast<int64_t>(large.size()));
+    { CompositionWorkers early(count, inputFile, 4, 1); }
+    EXPECT_EQ(CompositionThreads(1 << 20), 1);
+    EXPECT_GE(CompositionThreads(int64_t{1} << 30), 1);
+    EXPECT_LE(CompositionThreads(int64_t{1} << 30), 8);
 }
 
 TEST_F(CompositionTest, EmptyOrTooShortRangesCountNothing) {
@@ -242,7 +300,7 @@ TEST_F(CompositionTest, WordFiguresOfThreeFFBytes) {
     Click(505, 75);   // Word
     Click(345, 125);  // Figures
     Idle(150);
-    HeadlessKeys(kEnd + "\x1b");
+    HeadlessKeys(std::string(kKeyEnd) + "\x1b");
     RunPage();
     // The last twelve lines: bins 244..255, the last one at the bottom and no down arrow.
     EXPECT_EQ(FiguresRow(0), "62464-62719: 0");
@@ -293,10 +351,10 @@ TEST_F(CompositionTest, FiguresScrollKeys) {
         int top;  // the line shown on the first row
     };
     const Case cases[] = {
-        {kUp, 0}, {kHome, 0}, {kPageUp, 0}, {kDown, 1}, {kDown + kDown + kUp, 1},
-        {kPageDown, 12}, {kPageDown + kPageUp, 0}, {kEnd, 246}, {kEnd + kDown, 246},
-        {kEnd + kPageDown, 246}, {kEnd + kUp + kUp + kUp + kUp + kUp + kUp + kPageDown, 246},
-        {kEnd + kUp + kUp, 244}, {kEnd + kHome, 0},
+        {kKeyUp, 0}, {kKeyHome, 0}, {kKeyPageUp, 0}, {kKeyDown, 1}, {std::string(kKeyDown) + kKeyDown + kKeyUp, 1},
+        {kKeyPageDown, 12}, {std::string(kKeyPageDown) + kKeyPageUp, 0}, {kKeyEnd, 246}, {std::string(kKeyEnd) + kKeyDown, 246},
+        {std::string(kKeyEnd) + kKeyPageDown, 246}, {std::string(kKeyEnd) + kKeyUp + kKeyUp + kKeyUp + kKeyUp + kKeyUp + kKeyUp + kKeyPageDown, 246},
+        {std::string(kKeyEnd) + kKeyUp + kKeyUp, 244}, {std::string(kKeyEnd) + kKeyHome, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.top);
@@ -314,7 +372,7 @@ TEST_F(CompositionTest, FiguresScrollKeys) {
 TEST_F(CompositionTest, ScrollKeysDoNothingInGraphicMode) {
     Open(Bytes(10, 1));
     Idle(150);
-    HeadlessKeys(kPageDown + kEnd);
+    HeadlessKeys(std::string(kKeyPageDown) + kKeyEnd);
     Click(345, 125);
     Idle(150);
     HeadlessKeys("\x1b");
@@ -363,7 +421,7 @@ TEST_F(CompositionTest, ButtonReadsCancelWhileCountingAndEitherLeaves) {
     HeadlessKeys("\x1b");
     RunPage();
     EXPECT_EQ(Button(), " Cancel ");
-    EXPECT_EQ(ReadPixel(341, 158) & 0xFFFFFF, settings.colours[15] & 0xFFFFFF);
+    EXPECT_EQ(ReadPixel(341, 158) & 0xFFFFFF, settings.colours[kSelectedOptionBackground] & 0xFFFFFF);
     EXPECT_EQ(ReadPixel(594, 158) & 0xFFFFFF, 0x202020u);
 
     // The button leaves too, while counting and once finished; a click on the chosen width restarts.
