@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
 
     programDir = (dir / "prog").string() + "/";
     inputPath = data.string();
-    if (FileOpen(kInputFile, inputPath, FileMode::ReadWrite) != 0) {
+    if (FileOpen(inputFile, inputPath, FileMode::ReadWrite) != 0) {
         std::fprintf(stderr, "cannot open %s\n", inputPath.c_str());
         return 1;
     }
     editState.writeEnabled = editState.fileWritable = kOn;
-    editState.fileSize = FileLength(kInputFile);
+    editState.fileSize = FileLength(inputFile);
     editState.editableEnd = EditableEndFor(editState);
     std::printf("file %llu MiB in %s, %d runs\n", static_cast<unsigned long long>(size / kMiB), dir.string().c_str(), runs);
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
             insert.reference.push_back(reference(tails[i]));
             insert.seconds.push_back(Seconds([&] { rc = InsertBlock(); }));
             insert.ratio.push_back(insert.seconds.back() / insert.reference.back());
-            ok = ok && Check(rc, "insert") && FileLength(kInputFile) == size;
+            ok = ok && Check(rc, "insert") && FileLength(inputFile) == size;
         }
     }
     if (ok)
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     // The record that the last edit left for the next one goes when the program ends.
     std::printf("%-22s %6.3f s\n", "record freed at exit", Seconds([] { ReleaseSpareRecord(); }));
 
-    FileClose(kInputFile);
+    FileClose(inputFile);
     fs::remove_all(dir);
     return ok ? 0 : 1;
 }
