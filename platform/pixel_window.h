@@ -49,7 +49,7 @@ struct MouseState {
 MouseState ReadMouse();
 // Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
 // a key is queued (for a loop that read keys since its last wait), else at the next event since the
-// last read or after `seconds` (at most 0.01; 0.001 while the last mouse read saw a button down).
+// last read or after `seconds` (at most 0.01).
 void IdleWait(double seconds = 0.01);
 // For a loop whose page ignores keys: drops the queued keys, then waits as IdleWait does.
 void IdleWaitIgnoringKeys(double seconds = 0.01);
