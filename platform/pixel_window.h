@@ -41,6 +41,7 @@ void DrawImagePart(const ImageBuffer& image, int x, int y, int srcX, int srcY, i
 // Keys: one byte, or 0xFF and a scan code; "" when the queue is empty.
 std::string ReadKey();
 std::string WaitKey();
+bool KeyWaiting();                           // a key is queued; takes nothing
 bool KeyHeld(int scanCode);                  // 29 Ctrl, 42 left Shift
 
 struct MouseState {

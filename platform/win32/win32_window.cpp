@@ -365,6 +365,11 @@ std::string WaitKey() {
     return key;
 }
 
+bool KeyWaiting() {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    return !state->keys.empty();
+}
+
 bool KeyHeld(int scanCode) {
     std::lock_guard<std::mutex> g(state->inputMutex);
     if (scanCode == 29) return state->ctrlHeld;

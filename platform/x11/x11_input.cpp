@@ -264,6 +264,11 @@ std::string WaitKey() {
     return code;
 }
 
+bool KeyWaiting() {
+    std::lock_guard lock(input.mutex);
+    return !input.keys.empty();
+}
+
 bool KeyHeld(int scanCode) {
     std::lock_guard lock(input.mutex);
     if (scanCode == 29) return input.ctrlLeft || input.ctrlRight;
