@@ -109,10 +109,12 @@ SearchHit SearchForward(const std::vector<SearchRow>& rows, const SearchRange& r
     int64_t p = cursor + 1;  // a match at the cursor itself is never found going forward
     if (p > range.end) return {};
     std::vector<char> buffer;
-    // The first chunk is read in line, and so is the second: a match near the cursor, as in a run
-    // through many matches, costs no thread. From then on the next chunk is read ahead.
+    // The rows of a number cost about as much to search as a chunk costs to read, so the chunks
+    // from the third on are read ahead; the first two are read in line, so that a match near the
+    // cursor, as in a run through many matches, costs no thread. One text row costs little beside
+    // its read, and a thread would only add its hand-overs.
     std::unique_ptr<ReadAhead> ahead;
-    bool searchedOne = false, aheadTried = false;
+    bool searchedOne = false, aheadTried = pat.bytes.size() < 2;
     int64_t n = std::min(kSearchRead, range.end - p + 1);
     std::string_view view = ReadChunk(buffer, p, n);
     for (;;) {
