@@ -8,7 +8,7 @@
 #include "shell/message_box.h"
 #include "shell/settings_dialogs.h"
 #include "tools/composition_analysis.h"
-#include "tools/data_synthesis.h"
+#include "tools/synthesis_page.h"
 #include "tools/format_research.h"
 #include "tools/search_dialog.h"
 #include "views/block_operations.h"

@@ -6,8 +6,10 @@
 #include "platform/program_entry.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
+#include "shell/leftover_backups.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
@@ -15,6 +17,7 @@
 #include "shell/terminal_messages.h"
 #include "shell/text_drawing.h"
 #include "shell/window_icon.h"
+#include "views/backup.h"
 #include "views/block_operations.h"
 #include "views/hex_editor.h"
 #include "views/pixel_map_viewer.h"
@@ -35,8 +38,9 @@ void RunViews() {
 void ExitSequence() {
     // A buffer of this name that another run created is that run's to delete.
     if (CopyBufferOwned()) FileDelete(programDir + CopyBufferName());
-    if (editState.backupPending) FileDelete(programDir + editState.backupName.Get());
+    ReleaseBackupAtExit();
     SaveSettings();
+    ReleaseSpareRecord();
     FileClose(inputFile);
     ReleaseIconSheet();
     ReleaseFonts();
@@ -62,6 +66,7 @@ int KavelMain() {
         editState.fileSize = FileLength(inputFile);
         editState.editableEnd = EditableEndFor(editState);
     }
+    TakeUpLeftoverBackups();
     SetDefaultSettings();
     LoadSettings();
     LoadFonts();

@@ -36,12 +36,12 @@ inline std::string Quoted(const std::string& text) {
 inline bool OpenInput(const std::string& path, const std::string& dir) {
     programDir = dir + "/";
     inputPath = path;
-    if (FileOpen(kInputFile, path, FileMode::ReadOnly) != 0) {
+    if (FileOpen(inputFile, path, FileMode::ReadOnly) != 0) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         return false;
     }
     editState = EditState{};
-    editState.fileSize = FileLength(kInputFile);
+    editState.fileSize = FileLength(inputFile);
     editState.editableEnd = EditableEndFor(editState);
     editState.cursorPos = 1;
     return true;

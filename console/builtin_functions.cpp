@@ -17,8 +17,6 @@ const BuiltinFunction builtinFunctions[kBuiltinFunctionCount] = {
 
 namespace {
 
-RandomSource randomSource = nullptr;
-
 constexpr size_t kMaxParts = 5;
 
 // Parts separated by ";", each trimmed; a last part is taken only when it is not empty.
@@ -46,7 +44,7 @@ int FindBuiltinFunction(std::string_view name) {
     return 0;
 }
 
-void SetRandomSource(RandomSource source) { randomSource = source; }
+void SetRandomSource(RandomSource source) { consoleSession.randomSource = source; }
 
 std::string CallBuiltinFunction(int32_t index, std::string_view argument) {
     if (index < 1 || index > kBuiltinFunctionCount) return ErrorText("Invalid function");
@@ -69,6 +67,6 @@ std::string CallBuiltinFunction(int32_t index, std::string_view argument) {
     if (name == "str") return "\"" + parts[0] + "\"";
     if (name == "int") return FormatDouble(std::floor(ValueTextNumber(parts[0])));
     if (name == "abs") return FormatDouble(std::fabs(ValueTextNumber(parts[0])));
-    if (name == "rand") return FormatDouble(randomSource ? randomSource() : RandomUnit());
+    if (name == "rand") return FormatDouble(consoleSession.randomSource ? consoleSession.randomSource() : RandomUnit());
     return ErrorText("Invalid function");
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_session.h"
+
 struct BuiltinFunction {
     std::string_view name;  // lower case
     uint8_t paramCount;
@@ -22,5 +24,4 @@ int FindBuiltinFunction(std::string_view name);
 std::string CallBuiltinFunction(int32_t index, std::string_view argument);
 
 // Where "rand" draws its numbers; nullptr restores the platform's RandomUnit.
-using RandomSource = double (*)();
 void SetRandomSource(RandomSource source);

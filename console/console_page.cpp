@@ -1,11 +1,14 @@
 #include "console/console_page.h"
 
+#include "console/console_output.h"
+#include "console/console_session.h"
 #include "console/script_editor.h"
 #include "console/script_store.h"
 #include "console/statement_interpreter.h"
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/fixed_text.h"
 #include "shell/palette.h"
@@ -15,33 +18,27 @@
 #include "views/status_panel.h"
 #include "views/view_frame.h"
 
-std::string consoleOutput[kConsoleOutputLines];
-int16_t outputCount = 0;
-int16_t outputScrollTop = 1;
-std::string consoleHistory[kConsoleHistoryLines];
-int16_t historyCount = 0;
-
 namespace {
 
 constexpr int kPaneRows = 12;
 constexpr int kPaneColumns = 78;
 
-// Output printed while another page runs (data synthesis) is kept, not drawn over that page.
-bool consoleShown = false;
+void RedrawPane() { RedrawConsole(0); }
 
+// Printed lines show at once only while the page is open.
 struct ConsoleShown {
-    ConsoleShown() { consoleShown = true; }
-    ~ConsoleShown() { consoleShown = false; }
+    ConsoleShown() { consoleSession.outputShown = RedrawPane; }
+    ~ConsoleShown() { consoleSession.outputShown = nullptr; }
 };
 
 void Remember(const std::string& line) {
-    if (historyCount < kConsoleHistoryLines) ++historyCount;
-    for (int k = historyCount; k >= 2; --k) consoleHistory[k - 1] = consoleHistory[k - 2];
-    consoleHistory[0] = line;
+    if (consoleSession.historyCount < kConsoleHistoryLines) ++consoleSession.historyCount;
+    for (int k = consoleSession.historyCount; k >= 2; --k) consoleSession.consoleHistory[k - 1] = consoleSession.consoleHistory[k - 2];
+    consoleSession.consoleHistory[0] = line;
 }
 
 void ListScript() {
-    if (scriptLast == 0) return;
+    if (consoleSession.scriptLast == 0) return;
     for (int16_t slot = 1; ScriptSlotInUse(slot); slot = ScriptSlot(slot).nextLine)
         PrintConsoleLine(ScriptSlot(slot).text);
     PrintConsoleLine("");
@@ -50,13 +47,13 @@ void ListScript() {
 }  // namespace
 
 void RunConsoleScript() {
-    if (scriptLast == 0) return;
-    scriptPointer = 1;
-    while (ScriptSlotInUse(scriptPointer)) {
-        std::string text = ScriptSlot(scriptPointer).text;
+    if (consoleSession.scriptLast == 0) return;
+    consoleSession.scriptPointer = 1;
+    while (ScriptSlotInUse(consoleSession.scriptPointer)) {
+        std::string text = ScriptSlot(consoleSession.scriptPointer).text;
         if (!text.empty()) ExecuteStatement(text);
         // A statement may have cleared the script under the pointer.
-        scriptPointer = ScriptSlotInUse(scriptPointer) ? ScriptSlot(scriptPointer).nextLine : 0;
+        consoleSession.scriptPointer = ScriptSlotInUse(consoleSession.scriptPointer) ? ScriptSlot(consoleSession.scriptPointer).nextLine : 0;
         if (ReadKey() == kKeyCtrlC) {
             PrintConsoleLine("Interrupted by user");
             PrintConsoleLine("");
@@ -69,7 +66,7 @@ void RunConsoleScript() {
 namespace {
 
 void EnterLine(const std::string& input, bool& leave) {
-    outputScrollTop = 1;
+    consoleSession.outputScrollTop = 1;
     Remember(input);
     PrintConsoleLine("> " + input);
     std::string command = LowerCase(TrimBlanks(input));
@@ -78,7 +75,7 @@ void EnterLine(const std::string& input, bool& leave) {
     } else if (command == "list") {
         ListScript();
     } else if (command == "edit") {
-        if (scriptLast == 0) AppendScriptLine("");
+        if (consoleSession.scriptLast == 0) AppendScriptLine("");
         EditScript();
         RedrawConsole(255);
     } else if (command == "run") {
@@ -95,24 +92,17 @@ void EnterLine(const std::string& input, bool& leave) {
 
 }  // namespace
 
-void PrintConsoleLine(const std::string& text) {
-    if (outputCount < kConsoleOutputLines) ++outputCount;
-    for (int k = outputCount; k >= 2; --k) consoleOutput[k - 1] = consoleOutput[k - 2];
-    consoleOutput[0] = text;
-    if (consoleShown) RedrawConsole(0);
-}
-
 void RedrawConsole(uint8_t full) {
     LockFrame();
     if (full) ShowCursorPosition(255);
-    const uint32_t foreground = settings.colours[17], background = settings.colours[18];
+    const uint32_t foreground = settings.colours[kConsoleForeground], background = settings.colours[kConsoleBackground];
     FillRect(0, 68, 639, 271, background);
     currentFont = UiFont();
     SetTextColours(foreground, background);
     for (int r = 0; r < kPaneRows; ++r) {
-        int line = outputScrollTop + kPaneRows - 1 - r;
-        if (line >= 1 && line <= outputCount)
-            DrawText(8, static_cast<uint16_t>(64 + 16 * r), consoleOutput[line - 1].substr(0, kPaneColumns));
+        int line = consoleSession.outputScrollTop + kPaneRows - 1 - r;
+        if (line >= 1 && line <= consoleSession.outputCount)
+            DrawText(8, static_cast<uint16_t>(64 + 16 * r), consoleSession.consoleOutput[line - 1].substr(0, kPaneColumns));
     }
     DrawLine(0, 64, 639, 64, kUiLight);
     DrawRect(0, 65, 639, 66, kUiFace);
@@ -122,8 +112,8 @@ void RedrawConsole(uint8_t full) {
 
 void RunDataConsole() {
     ConsoleShown shown;
-    buttonCount = 0;
-    if (historyCount == 0) {
+    DialogButtons buttons;
+    if (consoleSession.historyCount == 0) {
         PrintConsoleLine("Enter 'exit' when you want to leave the console");
         PrintConsoleLine("");
     }
@@ -143,9 +133,9 @@ void RunDataConsole() {
         MouseState mouse = ReadMouse();
         if (const int turn = TakeWheelTurn(wheel, mouse); turn != 0) {
             if (turn > 0) {
-                if (outputScrollTop + kPaneRows - 1 < outputCount) ++outputScrollTop;
-            } else if (outputScrollTop > 1) {
-                --outputScrollTop;
+                if (consoleSession.outputScrollTop + kPaneRows - 1 < consoleSession.outputCount) ++consoleSession.outputScrollTop;
+            } else if (consoleSession.outputScrollTop > 1) {
+                --consoleSession.outputScrollTop;
             }
             RedrawConsole(0);
         }
@@ -157,22 +147,22 @@ void RunDataConsole() {
             bool leave = false;
             EnterLine(input, leave);
             if (leave) return;
-            if (redrawRequest) {
+            if (consoleSession.redrawRequest) {
                 RedrawConsole(255);
-                redrawRequest = 0;
+                consoleSession.redrawRequest = 0;
             }
             input.clear();
             cursor = 0;
         } else if (key == kKeyUp) {
-            if (historyIndex < historyCount) {
+            if (historyIndex < consoleSession.historyCount) {
                 ++historyIndex;
-                input = consoleHistory[historyIndex - 1];
+                input = consoleSession.consoleHistory[historyIndex - 1];
                 cursor = static_cast<int16_t>(input.size());
             }
         } else if (key == kKeyDown) {
             if (historyIndex > 0) {
                 --historyIndex;
-                input = historyIndex == 0 ? "" : consoleHistory[historyIndex - 1];
+                input = historyIndex == 0 ? "" : consoleSession.consoleHistory[historyIndex - 1];
                 cursor = static_cast<int16_t>(input.size());
             }
         } else if (key == kKeyCloseWindow) {

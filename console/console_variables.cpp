@@ -2,13 +2,10 @@
 
 #include "shell/fixed_text.h"
 
-ConsoleVariable consoleVars[kMaxConsoleVars];
-int16_t consoleVarCount = 0;
-
 int16_t FindVariable(std::string_view name) {
     std::string wanted = LowerCase(name);
-    int16_t count = consoleVarCount < kMaxConsoleVars ? consoleVarCount : kMaxConsoleVars;
+    int16_t count = consoleSession.consoleVarCount < kMaxConsoleVars ? consoleSession.consoleVarCount : kMaxConsoleVars;
     for (int16_t n = 1; n <= count; ++n)
-        if (consoleVars[n - 1].name == wanted) return n;  // names are stored in lower case
+        if (consoleSession.consoleVars[n - 1].name == wanted) return n;  // names are stored in lower case
     return 0;
 }

@@ -159,15 +159,15 @@ std::string Evaluation::ResolveVariable(size_t k, int16_t variable) {
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
     }
     std::string value;
-    if (consoleVars[variable - 1].mappedOffset != 0) {
+    if (consoleSession.consoleVars[variable - 1].mappedOffset != 0) {
         value = readMapped ? readMapped(variable, static_cast<int16_t>(element)) : std::string();
         if (IsErrorText(value)) return value;
     } else {
         // An index walks along the table in creation order; it may not leave the variables in use.
         int64_t entry = variable + element;
-        int64_t inUse = consoleVarCount < kMaxConsoleVars ? consoleVarCount : kMaxConsoleVars;
+        int64_t inUse = consoleSession.consoleVarCount < kMaxConsoleVars ? consoleSession.consoleVarCount : kMaxConsoleVars;
         if (entry < 1 || entry > inUse) return ErrorText("Index out of range");
-        value = consoleVars[entry - 1].value;
+        value = consoleSession.consoleVars[entry - 1].value;
     }
     ExpressionToken& token = tokens[k];
     if ((token.kind = ValueKind(value)) == kUnclassified) return ErrorText("Invalid value type: " + value);

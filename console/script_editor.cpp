@@ -4,7 +4,9 @@
 #include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
+#include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -21,20 +23,15 @@ struct ViewModeSaved {
     ~ViewModeSaved() { editState.viewMode = mode; }
 };
 
-std::string LineNumber(int number) {
-    std::string digits = FormatSigned(number);
-    return digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
-}
-
 void DrawPage(int& row) {
     LockFrame();
-    FillRect(0, 16, 639, 271, settings.colours[18]);
+    FillRect(0, 16, 639, 271, settings.colours[kConsoleBackground]);
     currentFont = UiFont();
-    int16_t slot = scriptTopLine;
+    int16_t slot = consoleSession.scriptTopLine;
     for (int i = 0; i < kRows && ScriptSlotInUse(slot); ++i) {
-        if (slot == scriptCurrentLine) row = i;
+        if (slot == consoleSession.scriptCurrentLine) row = i;
         DrawText(8, static_cast<uint16_t>(16 + 16 * i),
-                 LineNumber(scriptTopNumber + i) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
+                 PadLeft(FormatSigned(consoleSession.scriptTopNumber + i), 5) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
         slot = ScriptSlot(slot).nextLine;
     }
     UnlockFrame();
@@ -43,18 +40,18 @@ void DrawPage(int& row) {
 }  // namespace
 
 void EditScript() {
-    SetTextColours(settings.colours[17], settings.colours[18]);
+    SetTextColours(settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]);
     ViewModeSaved saved;
-    if (!ScriptSlotInUse(scriptCurrentLine) || !ScriptSlotInUse(scriptTopLine))
-        scriptCurrentLine = scriptTopLine = scriptTopNumber = 1;
+    if (!ScriptSlotInUse(consoleSession.scriptCurrentLine) || !ScriptSlotInUse(consoleSession.scriptTopLine))
+        consoleSession.scriptCurrentLine = consoleSession.scriptTopLine = consoleSession.scriptTopNumber = 1;
     int row = 0;
     int16_t column = 0;
     bool redraw = true;
     // The cursor's row moves down, or at the last row the page scrolls a line.
     auto rowDown = [&row] {
         if (row == kRows - 1) {
-            ++scriptTopNumber;
-            scriptTopLine = ScriptSlot(scriptTopLine).nextLine;
+            ++consoleSession.scriptTopNumber;
+            consoleSession.scriptTopLine = ScriptSlot(consoleSession.scriptTopLine).nextLine;
         } else {
             ++row;
         }
@@ -63,25 +60,25 @@ void EditScript() {
     for (;;) {
         if (redraw) DrawPage(row);
         redraw = false;
-        ScriptLine& current = ScriptSlot(scriptCurrentLine);
+        ScriptLine& current = ScriptSlot(consoleSession.scriptCurrentLine);
         std::string key = EditTextField(56, static_cast<uint16_t>(16 + 16 * row), column, current.text, kLineCells, 255);
 
         if (key == kKeyEnter) {
             // A full store takes no new line: Enter then leaves the line as it is.
-            int16_t added = InsertScriptLineAfter(scriptCurrentLine, current.text.substr(static_cast<size_t>(column)));
+            int16_t added = InsertScriptLineAfter(consoleSession.scriptCurrentLine, current.text.substr(static_cast<size_t>(column)));
             if (added == 0) continue;
-            ScriptSlot(scriptCurrentLine).text.resize(static_cast<size_t>(column));
-            scriptCurrentLine = added;
+            ScriptSlot(consoleSession.scriptCurrentLine).text.resize(static_cast<size_t>(column));
+            consoleSession.scriptCurrentLine = added;
             column = 0;
             rowDown();
             redraw = true;
         } else if (key == kKeyUp) {
             int16_t previous = current.prevLine;
-            if (scriptCurrentLine == 1 || !ScriptSlotInUse(previous)) continue;
-            scriptCurrentLine = previous;
+            if (consoleSession.scriptCurrentLine == 1 || !ScriptSlotInUse(previous)) continue;
+            consoleSession.scriptCurrentLine = previous;
             if (row == 0) {
-                --scriptTopNumber;
-                scriptTopLine = ScriptSlot(scriptTopLine).prevLine;
+                --consoleSession.scriptTopNumber;
+                consoleSession.scriptTopLine = ScriptSlot(consoleSession.scriptTopLine).prevLine;
             } else {
                 --row;
             }
@@ -89,7 +86,7 @@ void EditScript() {
         } else if (key == kKeyDown) {
             int16_t next = current.nextLine;
             if (!ScriptSlotInUse(next)) continue;
-            scriptCurrentLine = next;
+            consoleSession.scriptCurrentLine = next;
             rowDown();
             redraw = true;
         } else if (key == kKeyEscape) {

@@ -2,7 +2,8 @@
 
 #include "console/evaluator.h"
 #include "console/script_store.h"
-#include "console/statement_interpreter.h"
+#include "console/console_output.h"
+#include "console/console_session.h"
 #include "console/value_text.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
@@ -39,12 +40,12 @@ bool BlockConditionHolds(const std::string& value) {
 // Moves the run to the line that ends the branch it is in: its "endif" at depth 0, or with
 // `stopAtElse` also its "else"; without one the run ends with `unclosed`.
 void SkipBranch(bool stopAtElse, const char* unclosed) {
-    int16_t line = scriptPointer;
+    int16_t line = consoleSession.scriptPointer;
     int depth = 0;
     for (;;) {
         int16_t next = NextOf(line);
         if (next == 0) {
-            scriptPointer = line;
+            consoleSession.scriptPointer = line;
             ConsoleMessage(unclosed, true);
             return;
         }
@@ -56,7 +57,7 @@ void SkipBranch(bool stopAtElse, const char* unclosed) {
         std::string word = LineWord(line);
         if (word != "endif" && !(stopAtElse && word == "else")) continue;
         if (depth == 0) {
-            scriptPointer = line;
+            consoleSession.scriptPointer = line;
             return;
         }
         if (word == "endif") --depth;
@@ -69,37 +70,37 @@ void SkipFalseBranch() { SkipBranch(true, "If without EndIf"); }
 }  // namespace
 
 void ExitLoop() {
-    if (!ScriptSlotInUse(scriptPointer)) return;
-    int16_t line = scriptPointer;
+    if (!ScriptSlotInUse(consoleSession.scriptPointer)) return;
+    int16_t line = consoleSession.scriptPointer;
     while (NextOf(line) != 0 && LineWord(line) != "loop") line = NextOf(line);
-    scriptPointer = line;
+    consoleSession.scriptPointer = line;
 }
 
 void RepeatLoop() {
-    if (!ScriptSlotInUse(scriptPointer)) return;
-    int16_t line = scriptPointer;
+    if (!ScriptSlotInUse(consoleSession.scriptPointer)) return;
+    int16_t line = consoleSession.scriptPointer;
     while (LineWord(line) != "do") {
         int16_t previous = ScriptSlot(line).prevLine;
         if (line == 1 || !ScriptSlotInUse(previous)) {
-            scriptPointer = scriptLast;
+            consoleSession.scriptPointer = consoleSession.scriptLast;
             ConsoleMessage("Loop without Do", true);
             return;
         }
         line = previous;
     }
-    scriptPointer = line;
+    consoleSession.scriptPointer = line;
 }
 
-void RunIf(const std::string& rest) {
+std::optional<std::string> RunIf(const std::string& rest) {
     if (rest.size() >= 4 && LowerCase(rest.substr(rest.size() - 4)) == "then") {
         std::string value = EvaluateExpression(rest.substr(0, rest.size() - 4));
         if (IsErrorText(value)) {
             ConsoleMessage("Invalid condition", true);
-            if (ScriptSlotInUse(scriptPointer)) scriptPointer = scriptLast;
-            return;
+            if (ScriptSlotInUse(consoleSession.scriptPointer)) consoleSession.scriptPointer = consoleSession.scriptLast;
+            return std::nullopt;
         }
-        if (!BlockConditionHolds(value) && ScriptSlotInUse(scriptPointer)) SkipFalseBranch();
-        return;
+        if (!BlockConditionHolds(value) && ScriptSlotInUse(consoleSession.scriptPointer)) SkipFalseBranch();
+        return std::nullopt;
     }
     size_t then = rest.find("then");
     std::string condition = then == std::string::npos ? "" : rest.substr(0, then);
@@ -108,12 +109,13 @@ void RunIf(const std::string& rest) {
     std::string value = EvaluateExpression(condition);
     if (IsErrorText(value)) {
         ConsoleMessage("Invalid condition", true);
-        return;
+        return std::nullopt;
     }
-    if (LowerCase(TrimBlanks(value)) == "true") ExecuteStatement(statement);
+    if (LowerCase(TrimBlanks(value)) != "true") return std::nullopt;
+    return statement;
 }
 
 void SkipElseBranch() {
-    if (!ScriptSlotInUse(scriptPointer)) return;
+    if (!ScriptSlotInUse(consoleSession.scriptPointer)) return;
     SkipBranch(false, "Else without EndIf");
 }

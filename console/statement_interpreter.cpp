@@ -1,9 +1,11 @@
 #include "console/statement_interpreter.h"
 
+#include <optional>
 #include <string>
 
 #include "console/builtin_functions.h"
-#include "console/console_page.h"
+#include "console/console_output.h"
+#include "console/console_session.h"
 #include "console/console_variables.h"
 #include "console/evaluator.h"
 #include "console/script_store.h"
@@ -15,22 +17,6 @@
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
-
-uint8_t echoOn = 255;
-int16_t scriptPointer = 0;
-uint8_t redrawRequest = 0;
-
-void ConsoleMessage(const std::string& text, bool emptyLine) {
-    if (!echoOn) return;
-    PrintConsoleLine(text);
-    if (emptyLine) PrintConsoleLine("");
-}
-
-void ReportWriteFailure(const std::string& text) {
-    // A write that did not reach the file is never hidden, whatever the echo switch says.
-    PrintConsoleLine(text);
-    PrintConsoleLine("");
-}
 
 namespace {
 
@@ -57,25 +43,25 @@ void Assign(const std::string& word, int64_t index, std::string_view expression)
     }
     int16_t found = FindVariable(word);
     if (found == 0) {
-        if (consoleVarCount >= kMaxConsoleVars) {
+        if (consoleSession.consoleVarCount >= kMaxConsoleVars) {
             ConsoleMessage("Too many variables!", false);
             return;
         }
-        ConsoleVariable& entry = consoleVars[consoleVarCount++];
+        ConsoleVariable& entry = consoleSession.consoleVars[consoleSession.consoleVarCount++];
         entry.name = word;
         entry.value = value;
         entry.mappedOffset = 0;
         entry.typeName.clear();
         return;
     }
-    ConsoleVariable& variable = consoleVars[found - 1];
+    ConsoleVariable& variable = consoleSession.consoleVars[found - 1];
     if (variable.mappedOffset == 0) {
         int64_t entry = found + index;
         if (entry > kMaxConsoleVars) {
             ConsoleMessage("Invalid index", true);
             return;
         }
-        consoleVars[entry - 1].value = value;
+        consoleSession.consoleVars[entry - 1].value = value;
         return;
     }
     if (!editState.writeEnabled) {
@@ -94,7 +80,7 @@ void Assign(const std::string& word, int64_t index, std::string_view expression)
         ConsoleMessage("Cannot seek. Out of bounds", true);
         return;
     }
-    redrawRequest = 255;
+    consoleSession.redrawRequest = 255;
     if (WriteTypedValue(variable.typeName, value, position) != TypedWriteResult::Written) {
         ReportWriteFailure("Cannot write to the file");
         return;
@@ -109,11 +95,11 @@ void Assign(const std::string& word, int64_t index, std::string_view expression)
 void Echo(const std::string& rest) {
     std::string switchWord = LowerCase(TrimBlanks(rest));
     if (switchWord == "off") {
-        echoOn = 0;
+        consoleSession.echoOn = 0;
         return;
     }
     if (switchWord == "on") {
-        echoOn = 255;
+        consoleSession.echoOn = 255;
         return;
     }
     std::string value = EvaluateExpression(TrimBlanks(rest));
@@ -128,7 +114,7 @@ void Echo(const std::string& rest) {
 void Clear(const std::string& rest) {
     std::string what = LowerCase(TrimBlanks(rest));
     if (what == "vars") {
-        consoleVarCount = 0;
+        consoleSession.consoleVarCount = 0;
         ConsoleMessage("All vars cleared", true);
     } else if (what == "script") {
         ClearScript();
@@ -164,16 +150,16 @@ void Map(const std::string& rest) {
     std::string typeName = LowerCase(TrimBlanks(after.substr(secondComma + 1)));
     int16_t found = FindVariable(name);
     if (found == 0) {
-        if (consoleVarCount >= kMaxConsoleVars) {
+        if (consoleSession.consoleVarCount >= kMaxConsoleVars) {
             ConsoleMessage("Too many variables!", false);
             return;
         }
-        found = ++consoleVarCount;
-        consoleVars[found - 1].name = LowerCase(name);
-        consoleVars[found - 1].value.clear();
+        found = ++consoleSession.consoleVarCount;
+        consoleSession.consoleVars[found - 1].name = LowerCase(name);
+        consoleSession.consoleVars[found - 1].value.clear();
     }
-    consoleVars[found - 1].mappedOffset = mappedOffset;
-    consoleVars[found - 1].typeName = typeName;
+    consoleSession.consoleVars[found - 1].mappedOffset = mappedOffset;
+    consoleSession.consoleVars[found - 1].typeName = typeName;
     ConsoleMessage("File map created", true);
 }
 
@@ -189,7 +175,7 @@ void MoveFileCursor(const std::string& rest) {
         return;
     }
     editState.cursorPos = static_cast<uint64_t>(target) + 1;
-    redrawRequest = 255;
+    consoleSession.redrawRequest = 255;
 }
 
 }  // namespace
@@ -243,7 +229,7 @@ void ExecuteStatement(std::string_view statement) {
     } else if (word == "loop") {
         RepeatLoop();
     } else if (word == "if") {
-        RunIf(rest);
+        if (std::optional<std::string> statement = RunIf(rest)) ExecuteStatement(*statement);
     } else if (word == "else") {
         SkipElseBranch();
     } else if (word == "save") {

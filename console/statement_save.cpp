@@ -4,13 +4,13 @@
 
 #include "console/evaluator.h"
 #include "console/script_store.h"
-#include "console/statement_interpreter.h"
+#include "console/console_output.h"
 #include "console/value_text.h"
 #include "platform/pixel_window.h"
 #include "shell/fixed_text.h"
 
 void SaveScript(const std::string& rest) {
-    if (scriptLast == 0) {
+    if (consoleSession.scriptLast == 0) {
         ConsoleMessage("Script is empty. Nothing to save!", true);
         return;
     }

@@ -8,39 +8,14 @@
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
+#include "views/data_types.h"
 
 namespace {
 
-enum class Kind : uint8_t { Signed, Unsigned, Single, Double };
-
-struct TypeInfo {
-    std::string_view name;
-    uint8_t width;
-    bool bigEndian;
-    Kind kind;
-};
-
-constexpr TypeInfo kTypes[] = {
-    {"byte", 1, false, Kind::Signed},      {"ubyte", 1, false, Kind::Unsigned},
-    {"word", 2, false, Kind::Signed},      {"uword", 2, false, Kind::Unsigned},
-    {"bword", 2, true, Kind::Signed},      {"ubword", 2, true, Kind::Unsigned},
-    {"dword", 4, false, Kind::Signed},     {"udword", 4, false, Kind::Unsigned},
-    {"utf-32", 4, false, Kind::Unsigned},  {"bdword", 4, true, Kind::Signed},
-    {"ubdword", 4, true, Kind::Unsigned},  {"utf-32be", 4, true, Kind::Unsigned},
-    {"qword", 8, false, Kind::Signed},     {"uqword", 8, false, Kind::Unsigned},
-    {"bqword", 8, true, Kind::Signed},     {"ubqword", 8, true, Kind::Unsigned},
-    {"single", 4, false, Kind::Single},    {"bsingle", 4, true, Kind::Single},
-    {"double", 8, false, Kind::Double},    {"bdouble", 8, true, Kind::Double},
-};
-
-const TypeInfo* FindType(std::string_view name) {
-    for (const TypeInfo& type : kTypes)
-        if (type.name == name) return &type;
-    return nullptr;
-}
+const DataType* FindType(std::string_view name) { return FindDataType(name, kConsoleType); }
 
 // The value as an unsigned integer of the type's width, from the bytes in file order.
-uint64_t Assemble(const uint8_t* bytes, const TypeInfo& type) {
+uint64_t Assemble(const uint8_t* bytes, const DataType& type) {
     uint64_t value = 0;
     for (int i = 0; i < type.width; ++i) {
         int from = type.bigEndian ? i : type.width - 1 - i;
@@ -49,7 +24,7 @@ uint64_t Assemble(const uint8_t* bytes, const TypeInfo& type) {
     return value;
 }
 
-void Spread(uint64_t value, const TypeInfo& type, uint8_t* bytes) {
+void Spread(uint64_t value, const DataType& type, uint8_t* bytes) {
     for (int i = 0; i < type.width; ++i) {
         int to = type.bigEndian ? type.width - 1 - i : i;
         bytes[to] = static_cast<uint8_t>(value >> (8 * i));
@@ -65,12 +40,12 @@ int64_t SignExtend(uint64_t value, int width) {
 }  // namespace
 
 int TypedValueWidth(std::string_view typeName) {
-    const TypeInfo* type = FindType(typeName);
+    const DataType* type = FindType(typeName);
     return type ? type->width : 0;
 }
 
 std::string ReadTypedValue(std::string_view typeName, uint64_t position) {
-    const TypeInfo* type = FindType(typeName);
+    const DataType* type = FindType(typeName);
     if (!type) return "";
     uint8_t bytes[8] = {};
     size_t got = 0;
@@ -79,10 +54,11 @@ std::string ReadTypedValue(std::string_view typeName, uint64_t position) {
     for (size_t i = got; i < type->width; ++i) bytes[i] = 0;
     uint64_t value = Assemble(bytes, *type);
     switch (type->kind) {
-    case Kind::Signed: return FormatSigned(SignExtend(value, type->width));
-    case Kind::Unsigned: return FormatUnsigned(value);
-    case Kind::Single: return FormatSingle(std::bit_cast<float>(static_cast<uint32_t>(value)));
-    case Kind::Double: return FormatDouble(std::bit_cast<double>(value));
+    case DataKind::Signed: return FormatSigned(SignExtend(value, type->width));
+    case DataKind::Unsigned: return FormatUnsigned(value);
+    case DataKind::Single: return FormatSingle(std::bit_cast<float>(static_cast<uint32_t>(value)));
+    case DataKind::Double: return FormatDouble(std::bit_cast<double>(value));
+    case DataKind::DeltaTime: break;
     }
     return "";
 }
@@ -96,7 +72,7 @@ uint64_t MappedElementPosition(uint64_t mappedOffset, int64_t element, int width
 
 std::string ReadMappedValue(int16_t variable, int16_t element) {
     if (variable < 1 || variable > kMaxConsoleVars) return "";
-    const ConsoleVariable& entry = consoleVars[variable - 1];
+    const ConsoleVariable& entry = consoleSession.consoleVars[variable - 1];
     int width = TypedValueWidth(entry.typeName);
     if (width == 0) return "";
     uint64_t position = MappedElementPosition(entry.mappedOffset, element, width);
@@ -106,12 +82,12 @@ std::string ReadMappedValue(int16_t variable, int16_t element) {
 
 TypedWriteResult WriteTypedValue(std::string_view typeName, std::string_view valueText, uint64_t position) {
     if (!editState.writeEnabled) return TypedWriteResult::WritingOff;
-    const TypeInfo* type = FindType(typeName);
+    const DataType* type = FindType(typeName);
     if (!type) return TypedWriteResult::UnknownType;
     uint64_t bits = 0;
-    if (type->kind == Kind::Single) {
+    if (type->kind == DataKind::Single) {
         bits = std::bit_cast<uint32_t>(static_cast<float>(ValueTextNumber(valueText)));
-    } else if (type->kind == Kind::Double) {
+    } else if (type->kind == DataKind::Double) {
         bits = std::bit_cast<uint64_t>(ValueTextNumber(valueText));
     } else {
         IntegerTextRule rule;

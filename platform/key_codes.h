@@ -28,3 +28,7 @@ inline constexpr char kKeyPageDown[] = "\xff" "Q";
 inline constexpr char kKeyDelete[] = "\xff" "S";
 // Not a key: the window's close button, queued like one.
 inline constexpr char kKeyCloseWindow[] = "\xff" "k";
+
+// The scan codes that KeyHeld answers for.
+inline constexpr int kCtrlScanCode = 29;
+inline constexpr int kLeftShiftScanCode = 42;

@@ -17,7 +17,7 @@ void SetWindowIcon(const std::vector<uint32_t>& argb64x64);
 void ClosePixelWindow();
 uint32_t* FrameBuffer();                     // pixel (0, 0); rows of 640 pixels
 void LockFrame();                            // nests; the screen is not refreshed while held
-void UnlockFrame();                          // the last unlock marks the frame changed
+void UnlockFrame();                          // the last unlock sends the changed frame soon
 bool FrameLocked();
 
 // Drawing on the frame buffer; corners inclusive, clipped to the screen, usable outside a lock.
@@ -41,16 +41,29 @@ void DrawImagePart(const ImageBuffer& image, int x, int y, int srcX, int srcY, i
 // Keys: one byte, or 0xFF and a scan code; "" when the queue is empty.
 std::string ReadKey();
 std::string WaitKey();
-bool KeyHeld(int scanCode);                  // 29 Ctrl, 42 left Shift
+bool KeyHeld(int scanCode);                  // kCtrlScanCode, kLeftShiftScanCode (key_codes.h)
 
 struct MouseState {
     int x = -1, y = -1, wheel = -1, buttons = -1, clip = -1;  // all -1 outside or unfocused
 };
 MouseState ReadMouse();
 // Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
-// a key is queued, else at the next event since the last read or after `seconds` (at most 0.01;
-// 0.001 while the last mouse read saw a button down).
+// a key is queued (for a loop that read keys since its last wait), else at the next event since the
+// last read or after `seconds` (at most 0.01; 0.001 while the last mouse read saw a button down).
 void IdleWait(double seconds = 0.01);
+// For a loop whose page ignores keys: drops the queued keys, then waits as IdleWait does.
+void IdleWaitIgnoringKeys(double seconds = 0.01);
+
+// An entry field reads only keys. A press made while one is open is the field's: once it closes,
+// that press acts on nothing, and mouse reads show no button until every button is up.
+void BeginKeyOnlyInput();
+void EndKeyOnlyInput();
+struct KeyOnlyInput {
+    KeyOnlyInput() { BeginKeyOnlyInput(); }
+    ~KeyOnlyInput() { EndKeyOnlyInput(); }
+    KeyOnlyInput(const KeyOnlyInput&) = delete;
+    KeyOnlyInput& operator=(const KeyOnlyInput&) = delete;
+};
 
 // Clock, random numbers, terminal, end of the program.
 double ClockSeconds();
@@ -67,7 +80,6 @@ const char* PlatformName();                  // "GNU/Linux" or "Windows"
 // Numbered files 1-255. Positions are 1-based; 0 means the current position.
 // Calls return an error number, 0 for success.
 enum class FileMode { ReadWrite, ReadOnly, Either, Create, CreateNew };
-constexpr int kInputFile = 1;
 constexpr int kShortOpenFile = 100;
 int FreeFileNumber();                        // lowest free number, 0 when none
 int FileOpen(int number, const std::string& path, FileMode mode);
@@ -91,13 +103,21 @@ int FileSyncData(int number);                // the bytes and the length, not th
 // Copies `count` bytes of `source` from position `from` to `dest` at `to`, in the kernel where it can.
 // A source that ends early is an error; each step of up to kFileCopyStep bytes counts as one write.
 // `syncNext`: the caller syncs `dest` next, so its writing to disk may start during the copy.
+// `seen`, when given, is shown every piece of the bytes in order as they pass, so that they can be
+// summed in the same pass (the copy then goes through a buffer).
 constexpr uint64_t kFileCopyStep = 1024 * 1024;
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext);
+struct CopyWatcher {
+    virtual void Seen(const uint8_t* bytes, size_t count) = 0;
+};
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext,
+             CopyWatcher* seen = nullptr);
 uint64_t FileLength(int number);
 uint64_t FilePosition(int number);           // 1-based position of the next byte
 bool FileExists(const std::string& path);
 int FileDelete(const std::string& path);
 int FileRename(const std::string& from, const std::string& to);  // replaces `to` whole
+// Gives `from` the name `to` only where no file has it; on Windows the move is written through.
+int FileRenameNew(const std::string& from, const std::string& to);
 uint64_t FileLengthOf(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);      // both names reach one file
 std::vector<std::string> FileList(const std::string& dir, const std::string& pattern);  // names only

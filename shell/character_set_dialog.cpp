@@ -73,7 +73,7 @@ void RunCharacterSetDialog() {
     DrawText(374, 174, "All chars different");
     DrawText(374, 194, "Null, space and nbsp = blank");
     UnlockFrame();
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(536, 232, "  OK  ", 1);
 
     bool redraw = true;
@@ -109,7 +109,6 @@ void RunCharacterSetDialog() {
         redraw = true;
         latch = true;
     }
-    buttonCount = 0;
     // A set that vanished or shrank meanwhile would stop the next start: the one in use stays chosen.
     if (!LoadEditorFont() && settings.charsetFile.Get() != entrySet.Get()) {
         settings.charsetFile = entrySet;

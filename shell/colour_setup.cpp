@@ -89,7 +89,7 @@ void DrawSlotRow(int row, int slot, bool selected) {
         SetTextColours(own, partner);
     }
     DrawText(32, y, " " + SixHexDigits(own) + " ");
-    SetTextColours(kNameText, selected ? settings.colours[15] : kUiFace);
+    SetTextColours(kNameText, selected ? settings.colours[kSelectedOptionBackground] : kUiFace);
     std::string name = " " + s.name.Get();
     if (name.size() < 28) name.append(28 - name.size(), ' ');
     DrawText(104, y, name);
@@ -120,21 +120,18 @@ void EditSelectedColour(const ColourPage& page) {
 void RunColourSetupDialog() {
     WheelCount wheel = StartWheelCount(ReadMouse());
     DrawToolHeader("SETUP COLOURS");
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(536, 212, "  OK  ", 1);
     ColourPage page;
     bool redraw = true;
     bool latch = true;
-    // The value field takes only keys; a press made while it was open, still held or still
-    // reported when it closes, is its own and counts nowhere until every button is up.
-    bool pressInField = false;
     for (;;) {
         IdleWait();
         if (redraw) {
             DrawColourPage(page);
             redraw = false;
         }
-        if (PollButtons() == 1 && !pressInField) break;
+        if (PollButtons() == 1) break;
         MouseState m = ReadMouse();
         std::string key = ReadKey();
 
@@ -147,7 +144,7 @@ void RunColourSetupDialog() {
             redraw = true;
         }
 
-        if (m.buttons == 0) latch = pressInField = false;
+        if (m.buttons == 0) latch = false;
         if (m.buttons == 1 && !latch && m.y >= 60 && m.y <= 259) {
             int row = (m.y - 40) / 20;
             int slot = page.top + row - 1;
@@ -181,7 +178,7 @@ void RunColourSetupDialog() {
 
         if (key == kKeyEnter) {
             EditSelectedColour(page);
-            latch = pressInField = true;
+            latch = true;
             redraw = true;
         } else if (key == kKeyUp) {
             page.SelectUp();
@@ -193,6 +190,5 @@ void RunColourSetupDialog() {
             break;
         }
     }
-    buttonCount = 0;
     DrawMainScreen();
 }

@@ -7,7 +7,7 @@
 
 void RunDefaultEditorDialog() {
     UiFontScope uiFont;
-    buttonCount = 0;
+    DialogButtons buttons;
     LockFrame();
     DrawDialogFrame(200, 144);
     AddButton(240, 128, "   Plain Editor   ", 1);
@@ -24,5 +24,4 @@ void RunDefaultEditorDialog() {
         }
         if (!ReadKey().empty()) break;
     }
-    buttonCount = 0;
 }

@@ -106,7 +106,7 @@ uint16_t PollButtons() {
 }
 
 void WaitForButtonRelease() {
-    while (ReadMouse().buttons > 0) IdleWait();
+    while (ReadMouse().buttons > 0) IdleWaitIgnoringKeys();
 }
 
 void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells) {

@@ -22,6 +22,16 @@ extern DialogButton buttonTable[kMaxButtons];  // button n is buttonTable[n - 1]
 extern uint8_t buttonCount;
 extern ImageBuffer iconSheet;
 
+// Held by the dialog that shows buttons: the table starts empty and is cleared again when the
+// dialog leaves, however it leaves, so no button outlives the dialog that added it.
+class DialogButtons {
+public:
+    DialogButtons() { buttonCount = 0; }
+    ~DialogButtons() { buttonCount = 0; }
+    DialogButtons(const DialogButtons&) = delete;
+    DialogButtons& operator=(const DialogButtons&) = delete;
+};
+
 void DrawDialogFrame(uint16_t width, uint16_t height);
 uint8_t AddButton(uint16_t x, uint16_t y, const std::string& caption, uint16_t id);  // slot 1-5, 0 when full
 uint16_t PollButtons();

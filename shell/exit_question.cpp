@@ -1,6 +1,10 @@
 #include "shell/exit_question.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/pixel_window.h"
+#include "shell/backup_record.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
@@ -30,15 +34,16 @@ uint8_t ConfirmExit() {
     LockFrame();
     DrawDialogFrame(400, 160);
     SetTextColours(kUiText, kUiFace);
-    const std::string warning = "There's a pending backup and it will be lost!";
-    const std::string question = "Are you sure you want to exit?";
-    DrawText(static_cast<uint16_t>(320 - 4 * warning.size()), 108, warning);
-    DrawText(static_cast<uint16_t>(320 - 4 * question.size()), 124, question);
+    // A backup that a kept record needs is not lost at exit: the question says so instead.
+    std::vector<std::string> lines = {"There's a pending backup and it will be lost!"};
+    if (BackupNeeded()) lines = BackupNeededLines(46);
+    lines.push_back("Are you sure you want to exit?");
+    for (size_t i = 0; i < lines.size(); i++)
+        DrawText(static_cast<uint16_t>(320 - 4 * lines[i].size()), static_cast<uint16_t>(124 - 16 * (lines.size() - 1 - i)),
+                 lines[i]);
     UnlockFrame();
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(250, 150, " Yes ", 1);
     AddButton(330, 150, " No ", 2);
-    uint8_t answer = AskUntilAnswered();
-    buttonCount = 0;
-    return answer;
+    return AskUntilAnswered();
 }

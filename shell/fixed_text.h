@@ -18,5 +18,7 @@ struct FixedText {
 };
 
 std::string TrimBlanks(std::string_view text);
+// `text` with blanks in front to fill `cells`; a longer text stays whole.
+std::string PadLeft(std::string_view text, size_t cells);
 std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);

@@ -127,9 +127,9 @@ void ApplyMarkup(HelpViewerState& v, uint8_t code, std::string_view data, int x,
 
 void WaitForReleaseOffScrollBar() {
     for (;;) {
-        IdleWait();
         MouseState m = ReadMouse();
         if (m.buttons <= 0 || (m.x >= kBarLeft && m.x <= kBarRight)) return;
+        IdleWaitIgnoringKeys();
     }
 }
 

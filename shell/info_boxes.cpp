@@ -76,7 +76,7 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
     DrawImage(icon, kIconX, kIconY);
     UnlockFrame();
 
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(buttonX, 210, caption, 1);
     for (;;) {
         IdleWait();
@@ -84,7 +84,6 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
         std::string key = ReadKey();
         if (key == kKeyEnter || key == kKeyEscape) break;
     }
-    buttonCount = 0;
     WaitForButtonRelease();
 }
 

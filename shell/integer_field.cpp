@@ -2,6 +2,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
@@ -11,10 +12,6 @@ namespace {
 
 constexpr char kLeftMarker = 16;
 constexpr char kRightMarker = 17;
-
-std::string RightAligned(const std::string& text, size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 
 const char* PrefixOf(char base) {
@@ -50,7 +47,7 @@ IntegerField::IntegerField(const std::string& text, uint8_t width, uint8_t windo
     std::string shown = !text.empty() && text[0] == '!' ? text.substr(1) : text;
     // The caller keeps the text within the width; a longer one is cut rather than overflowing the field.
     if (shown.size() > width) shown.resize(width);
-    fieldText = RightAligned(shown, width);
+    fieldText = PadLeft(shown, width);
 }
 
 int64_t IntegerField::ValueOf(const std::string& text) const {
@@ -99,7 +96,7 @@ void IntegerField::InsertDigit(char digit) {
     DropZeroAfterSign(trimmed);
     // A zero typed in front of a number, or alone, is not kept.
     if (!trimmed.empty() && trimmed[0] == '0') trimmed.erase(0, 1);
-    fieldText = RightAligned(trimmed, width);
+    fieldText = PadLeft(trimmed, width);
 }
 
 void IntegerField::DeleteLeft() {
@@ -107,7 +104,7 @@ void IntegerField::DeleteLeft() {
     if (left < 0 || fieldText[left] == ' ') return;
     std::string candidate = " " + fieldText.substr(0, left) + fieldText.substr(left + 1);
     std::string trimmed = TrimBlanks(candidate);
-    if (trimmed.empty() || trimmed == "-") candidate = RightAligned("0", width);
+    if (trimmed.empty() || trimmed == "-") candidate = PadLeft("0", width);
     if (InRange(candidate)) fieldText = candidate;
 }
 
@@ -118,7 +115,7 @@ void IntegerField::ToggleSign() {
     // A sign that would not fit in front of a full field is refused rather than cutting a digit off.
     if (t.size() > width || !InRange(t)) return;
     DropZeroAfterSign(t);
-    fieldText = RightAligned(t, width);
+    fieldText = PadLeft(t, width);
     if (cursorOffset > t.size()) {
         cursorOffset = static_cast<uint8_t>(t.size());
         if (scrollOffset > cursorOffset) scrollOffset = cursorOffset;
@@ -141,13 +138,14 @@ void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
     LockFrame();
     DrawText(x, y, field.VisibleCells());
     int cursorX = x + 8 * field.CursorCell();
-    DrawLine(cursorX, y, cursorX, y + 15, settings.colours[10]);
+    DrawLine(cursorX, y, cursorX, y + 15, settings.colours[kDatatypeCursor]);
     UnlockFrame();
 }
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,
                       int64_t maximum, const std::string& base, int64_t& value) {
-    SetTextColours(settings.colours[11], settings.colours[12]);
+    KeyOnlyInput keyOnly;
+    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
     IntegerField field(text, width, window, minimum, maximum, base);
     DrawIntegerField(x, y, field);
     for (;;) {

@@ -1,6 +1,7 @@
 #include "shell/main_screen.h"
 
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/menu_table.h"
 #include "shell/palette.h"
@@ -38,10 +39,10 @@ void DrawBlockBox() {
 void DrawMainScreen() {
     UiFontScope uiFont;
     LockFrame();
-    FillRect(0, 0, kScreenWidth - 1, 15, settings.colours[5]);
+    FillRect(0, 0, kScreenWidth - 1, 15, settings.colours[kMenuBackground]);
     FillRect(0, 272, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
     DrawRect(0, 272, kScreenWidth - 1, 273, kUiLight);
-    SetTextColours(settings.colours[4], settings.colours[5]);
+    SetTextColours(settings.colours[kMenuForeground], settings.colours[kMenuBackground]);
     DrawText(32, 0, "Data    Blocks    Settings    Help");
     // The bar is drawn with no title highlighted; the next pointer move highlights again.
     menuHighlight = 0;

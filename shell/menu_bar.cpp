@@ -4,6 +4,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/menu_table.h"
 #include "shell/palette.h"
 #include "shell/settings.h"
@@ -82,7 +83,7 @@ void DrawItem(const Menu& menu, const MenuGeometry& g, int i, bool highlighted) 
     if (i == 0) return;
     const MenuItem& item = menu.items[i - 1];
     if (item.command == 0) return;
-    uint32_t bg = highlighted ? settings.colours[15] : kMenuFill;
+    uint32_t bg = highlighted ? settings.colours[kSelectedOptionBackground] : kMenuFill;
     uint16_t y = static_cast<uint16_t>(20 * i + 8);
     std::string padded = " " + item.caption;
     padded.resize(1 + g.captionCells, ' ');
@@ -91,7 +92,7 @@ void DrawItem(const Menu& menu, const MenuGeometry& g, int i, bool highlighted) 
     SetTextColours(kMenuText, bg);
     DrawText(static_cast<uint16_t>(g.x + 8), y, padded);
     if (g.shortcutCells == 3 && item.shortcutKind != 0) {
-        SetTextColours(highlighted ? settings.colours[16] : kShortcutText, bg);
+        SetTextColours(highlighted ? settings.colours[kMenuShortcutForeground] : kShortcutText, bg);
         DrawText(static_cast<uint16_t>(g.x + g.width - 32), y, ShortcutText(item) + " ");
     }
     UnlockFrame();
@@ -152,8 +153,8 @@ uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons, MenuCommandRunner
     uint8_t h = TitleUnder(mx, my);
     if (h != menuHighlight) {
         LockFrame();
-        if (menuHighlight != 0) DrawTitle(menuHighlight, settings.colours[4], settings.colours[5]);
-        if (h != 0) DrawTitle(h, settings.colours[6], settings.colours[7]);
+        if (menuHighlight != 0) DrawTitle(menuHighlight, settings.colours[kMenuForeground], settings.colours[kMenuBackground]);
+        if (h != 0) DrawTitle(h, settings.colours[kSelectedMenuForeground], settings.colours[kSelectedMenuBackground]);
         UnlockFrame();
         menuHighlight = h;
         return 0;

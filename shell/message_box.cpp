@@ -15,10 +15,9 @@ void ShowMessageBox(const MessageBox& box) {
     SetTextColours(kUiText, kUiFace);
     DrawText(static_cast<uint16_t>(320 - 4 * box.message.size()), 112, box.message);
     UnlockFrame();
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(static_cast<uint16_t>(312 - 4 * box.caption.size()), box.buttonY, box.caption, 1);
     while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
-    buttonCount = 0;
 }
 
 void ShowFileProblem(const std::string& message) {

@@ -1,7 +1,9 @@
 #include <string>
 
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/fixed_text.h"
 #include "shell/integer_field.h"
 #include "shell/number_text.h"
 #include "shell/palette.h"
@@ -32,7 +34,6 @@ void DrawSeekDialog() {
     DrawText(368, 112, "Seek offset");
     DrawInputBox(372, 134, 10);
     UnlockFrame();
-    buttonCount = 0;
     AddButton(220, 170, "  OK  ", 1);
     AddButton(352, 170, "Cancel", 2);
 }
@@ -41,10 +42,8 @@ void DrawSeekChoice(const SeekChoice& choice) {
     LockFrame();
     DrawIcon(choice.base ? 1 : 2, 190, 110);
     DrawIcon(choice.base ? 2 : 1, 190, 132);
-    std::string text = choice.OffsetText();
-    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-    SetTextColours(settings.colours[13], kBoxFill);
-    DrawText(372, 134, text);
+    SetTextColours(settings.colours[kFigureForeground], kBoxFill);
+    DrawText(372, 134, PadLeft(choice.OffsetText(), 10));
     UnlockFrame();
 }
 
@@ -59,9 +58,10 @@ void RunSeekBaseDialog() {
     SeekChoice choice{settings.seekBase, settings.seekOffset};
     bool redraw = true;
     bool latch = true;  // the press that chose the menu item must be released first
+    DialogButtons buttons;
     DrawSeekDialog();
     for (;;) {
-        IdleWait();
+        IdleWaitIgnoringKeys();
         if (redraw) {
             DrawSeekChoice(choice);
             redraw = false;
@@ -91,5 +91,4 @@ void RunSeekBaseDialog() {
         redraw = true;
         latch = true;
     }
-    buttonCount = 0;
 }

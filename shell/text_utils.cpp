@@ -7,6 +7,11 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+std::string PadLeft(std::string_view text, size_t cells) {
+    std::string out = text.size() < cells ? std::string(cells - text.size(), ' ') : std::string();
+    return out.append(text);
+}
+
 std::string LowerCase(std::string_view text) {
     std::string out(text);
     for (char& c : out)

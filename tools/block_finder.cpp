@@ -118,6 +118,7 @@ int64_t FindBlockCopy(uint64_t cursor, bool backward) {
 }
 
 void RunFindBlock() {
+    DialogButtons buttons;
     AddButton(320, 224, "   Next   ", 1);
     AddButton(424, 224, " Previous ", 2);
     AddButton(528, 224, "   Done   ", 3);
@@ -153,5 +154,4 @@ void RunFindBlock() {
             buttonTable[i].drawState = 0;
         }
     }
-    buttonCount = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/number_text.h"
@@ -137,11 +138,8 @@ struct CompositionPage {
 // The page writes in the UI font and owns the buttons; on leaving, however it leaves, the view's
 // font comes back and no button of the page is left behind.
 class PageScope {
-public:
-    ~PageScope() { buttonCount = 0; }
-
-private:
     UiFontScope font_;
+    DialogButtons buttons_;
 };
 
 bool BlockExists() { return editState.blockStart != 0; }
@@ -185,6 +183,7 @@ void CountSlice(CompositionPage& page, WorkSlice& slice) {
     while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
 }
 
+// The page's one button, whose caption follows the count, takes the table afresh.
 void AddPageButton(const std::string& caption) {
     buttonCount = 0;
     AddButton(540, 230, caption, 1);
@@ -205,7 +204,7 @@ void UpdateProgress(CompositionPage& page) {
     const CompositionCount& c = page.count;
     LockFrame();
     if (c.bytesRemaining > 0) {
-        FillRect(340, 150, 595, 165, settings.colours[15]);
+        FillRect(340, 150, 595, 165, settings.colours[kSelectedOptionBackground]);
         const int64_t toDo = c.rangeTotal > 0 ? std::min<int64_t>(255 * c.bytesRemaining / c.rangeTotal, 255) : 255;
         FillRect(595 - static_cast<int>(toDo), 150, 595, 165, kToDo);
     } else {

@@ -4,12 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// Kept between visits for the whole run, never saved.
-extern std::string synthFormula;   // "" is shown and used as "i"
-extern int32_t synthWidth;         // values per row, 1 .. kSynthMaxCount
-extern int32_t synthHeight;        // rows, 1 .. kSynthMaxCount
-extern uint8_t synthTwoIndices;    // 255: rows of width values, indexed by i and j
-
 constexpr int32_t kSynthMaxCount = 1048576;
 constexpr uint64_t kSynthInterruptValues = 4096;  // values between two checks for an interrupt
 
@@ -41,6 +35,3 @@ SynthesisOutcome GenerateSynthesisData(const SynthesisRun& run, bool (*interrupt
 // The data type `step` (+1 or -1) places on from `typeName` in the page's round of types;
 // "ubyte" for a name outside that round.
 std::string StepSynthesisType(const std::string& typeName, int step);
-
-// The page; runs until Cancel, ESC or a generation that did not fail. The caller redraws the view.
-void RunDataSynthesis();

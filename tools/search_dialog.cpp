@@ -4,6 +4,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/palette.h"
@@ -14,16 +15,11 @@
 #include "views/status_panel.h"
 #include "views/view_frame.h"
 
-std::string findText;
-std::string replaceText;
-uint8_t searchScope = 0;
-uint8_t numericSearch = 0;
-uint8_t caseSensitive = 0;
+SearchOptions searchOptions;
 
 namespace {
 
 constexpr uint32_t kFieldText = kUiGreen, kFieldBack = kUiDark;
-constexpr int kCursorColourSlot = 10;  // "Datatype editing cursor"
 constexpr int kFindY = 68, kReplaceY = 108, kFieldX = 22;
 constexpr uint16_t kSearchId = 1, kChangeId = 2, kCancelId = 99;
 
@@ -63,9 +59,9 @@ DialogButton* ChangeButton() {
 
 void DrawOptions() {
     LockFrame();
-    DrawIcon(numericSearch ? 2 : 1, 21, 140);
-    DrawIcon(caseSensitive ? 2 : 1, 21, 160);
-    for (int i = 0; i < 3; i++) DrawIcon(searchScope == i ? 2 : 1, 21, 180 + 20 * i);
+    DrawIcon(searchOptions.numericSearch ? 2 : 1, 21, 140);
+    DrawIcon(searchOptions.caseSensitive ? 2 : 1, 21, 160);
+    for (int i = 0; i < 3; i++) DrawIcon(searchOptions.searchScope == i ? 2 : 1, 21, 180 + 20 * i);
     UnlockFrame();
     if (DialogButton* change = ChangeButton()) {
         change->disabled = ChangeAllowed() ? 0 : kButtonDisabled;
@@ -82,11 +78,11 @@ void DrawFields(const Page& page) {
     LockFrame();
     currentFont = UiFont();
     SetTextColours(kFieldText, kFieldBack);
-    DrawText(kFieldX, kFindY, Padded(findText));
-    DrawText(kFieldX, kReplaceY, Padded(replaceText));
+    DrawText(kFieldX, kFindY, Padded(searchOptions.findText));
+    DrawText(kFieldX, kReplaceY, Padded(searchOptions.replaceText));
     int y = page.replaceActive ? kReplaceY : kFindY;
     int x = kFieldX + 8 * static_cast<int>(page.replaceActive ? page.replaceCursor : page.findCursor);
-    DrawLine(x, y, x, y + 15, settings.colours[kCursorColourSlot]);
+    DrawLine(x, y, x, y + 15, settings.colours[kDatatypeCursor]);
     UnlockFrame();
 }
 
@@ -96,18 +92,18 @@ void HandleClick(Page& page, const MouseState& m) {
         page.redrawOptions = true;  // its release wait makes each press act once
     } else if (m.x >= 22 && m.x <= 501 && m.y >= kFindY && m.y <= kFindY + 15) {
         page.replaceActive = false;
-        page.findCursor = std::min(findText.size(), static_cast<size_t>((m.x - kFieldX) / 8));
+        page.findCursor = std::min(searchOptions.findText.size(), static_cast<size_t>((m.x - kFieldX) / 8));
         page.redrawFields = true;
     } else if (m.x >= 22 && m.x <= 501 && m.y >= kReplaceY && m.y <= kReplaceY + 15) {
         page.replaceActive = true;
-        page.replaceCursor = std::min(replaceText.size(), static_cast<size_t>((m.x - kFieldX) / 8));
+        page.replaceCursor = std::min(searchOptions.replaceText.size(), static_cast<size_t>((m.x - kFieldX) / 8));
         page.redrawFields = true;
     }
 }
 
 // Edits the active field; false for a key that is not the field's.
 bool EditField(Page& page, const std::string& key) {
-    std::string& t = page.replaceActive ? replaceText : findText;
+    std::string& t = page.replaceActive ? searchOptions.replaceText : searchOptions.findText;
     size_t& c = page.replaceActive ? page.replaceCursor : page.findCursor;
     c = std::min(c, t.size());
     const bool wasEmpty = t.empty();
@@ -136,54 +132,52 @@ bool EditField(Page& page, const std::string& key) {
     }
     page.redrawFields = true;
     // The Change button depends on whether there is a replacement text at all.
-    if (&t == &replaceText && wasEmpty != t.empty()) page.redrawOptions = true;
+    if (&t == &searchOptions.replaceText && wasEmpty != t.empty()) page.redrawOptions = true;
     return true;
 }
 
 void StartFind() {
-    buttonCount = 0;
-    if (searchScope == 2) RunFindBlock();
-    else RunFind(findText, numericSearch, caseSensitive, searchScope);
+    if (searchOptions.searchScope == 2) RunFindBlock();
+    else RunFind(searchOptions.findText, searchOptions.numericSearch, searchOptions.caseSensitive, searchOptions.searchScope);
 }
 
 void StartChange() {
-    buttonCount = 0;
     uint8_t mode = kReplaceOverwrite;
     // Numbers are encoded in the same widths on both sides, so they always overwrite.
-    if (!numericSearch && findText.size() != replaceText.size()) mode = AskReplaceStrategy(findText, replaceText);
-    buttonCount = 0;
+    if (!searchOptions.numericSearch && searchOptions.findText.size() != searchOptions.replaceText.size()) mode = AskReplaceStrategy(searchOptions.findText, searchOptions.replaceText);
     if (mode == kReplaceCancelled) return;
-    RunSearchReplace(findText, replaceText, numericSearch, caseSensitive, searchScope, mode);
+    RunSearchReplace(searchOptions.findText, searchOptions.replaceText, searchOptions.numericSearch, searchOptions.caseSensitive, searchOptions.searchScope, mode);
 }
 
 }  // namespace
 
 void ToggleSearchOption(int option) {
     if (option == 0) {
-        numericSearch = Flag(!numericSearch);
-        if (numericSearch) {
-            caseSensitive = kOff;
-            if (searchScope == 2) searchScope = 0;
+        searchOptions.numericSearch = Flag(!searchOptions.numericSearch);
+        if (searchOptions.numericSearch) {
+            searchOptions.caseSensitive = kOff;
+            if (searchOptions.searchScope == 2) searchOptions.searchScope = 0;
         }
     } else if (option == 1) {
-        caseSensitive = Flag(!caseSensitive);
-        numericSearch = kOff;
-        if (!caseSensitive && searchScope == 2) searchScope = 0;
+        searchOptions.caseSensitive = Flag(!searchOptions.caseSensitive);
+        searchOptions.numericSearch = kOff;
+        if (!searchOptions.caseSensitive && searchOptions.searchScope == 2) searchOptions.searchScope = 0;
     } else if (option >= 2 && option <= 4) {
-        searchScope = static_cast<uint8_t>(option - 2);
-        if (editState.blockStart == 0) searchScope = 0;
-        if (searchScope == 2) {
-            caseSensitive = kOn;
-            numericSearch = kOff;
+        searchOptions.searchScope = static_cast<uint8_t>(option - 2);
+        if (editState.blockStart == 0) searchOptions.searchScope = 0;
+        if (searchOptions.searchScope == 2) {
+            searchOptions.caseSensitive = kOn;
+            searchOptions.numericSearch = kOff;
         }
     }
 }
 
-bool ChangeAllowed() { return searchScope != 2 && !replaceText.empty() && editState.writeEnabled != 0; }
+bool ChangeAllowed() { return searchOptions.searchScope != 2 && !searchOptions.replaceText.empty() && editState.writeEnabled != 0; }
 
 void RunSearchDialog() {
-    if (editState.blockStart == 0) searchScope = 0;
+    if (editState.blockStart == 0) searchOptions.searchScope = 0;
     Page page;
+    DialogButtons buttons;
     DrawLayout();
     for (bool leave = false; !leave;) {
         IdleWait();
@@ -220,7 +214,6 @@ void RunSearchDialog() {
             leave = true;
         }
     }
-    buttonCount = 0;
     WaitForButtonRelease();
 }
 
@@ -232,7 +225,7 @@ uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
     DrawText(164, 72, "How should we perform the replacement?");
     UnlockFrame();
     const bool shorter = replacement.size() < find.size();
-    buttonCount = 0;
+    DialogButtons buttons;
     AddButton(144, 104, shorter ? " Complete replacement string with zeroes " : "       Truncate replacement string       ", 1);
     AddButton(144, 144, shorter ? "  Replace only the length of the string  " : " Overwrite following  bytes as necessary ", 2);
     AddButton(144, 184, "  Adjust the field size  for the string  ", 3);
@@ -258,6 +251,5 @@ uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
         }
         if (id == 4 || ReadKey() == kKeyEscape) break;
     }
-    buttonCount = 0;
     return result;
 }

@@ -4,11 +4,15 @@
 #include <string>
 
 // The search state, kept from one visit to the next for the whole run of the program.
-extern std::string findText;
-extern std::string replaceText;  // may hold zero bytes after the strategy page padded it
-extern uint8_t searchScope;      // 0 anywhere, 1 within the block, 2 the block's contents elsewhere
-extern uint8_t numericSearch;
-extern uint8_t caseSensitive;
+struct SearchOptions {
+    std::string findText;
+    std::string replaceText;    // may hold zero bytes after the strategy page padded it
+    uint8_t searchScope = 0;    // 0 anywhere, 1 within the block, 2 the block's contents elsewhere
+    uint8_t numericSearch = 0;
+    uint8_t caseSensitive = 0;
+};
+
+extern SearchOptions searchOptions;
 
 constexpr uint8_t kReplaceOverwrite = 0;
 constexpr uint8_t kReplaceAdjustSize = 255;

@@ -81,6 +81,7 @@ Command WaitForCommand(const Run& run) {
 
 void RunSearch(Run& run, uint8_t scope) {
     FixRange(run, scope);
+    DialogButtons buttons;
     if (run.replacing) {
         AddButton(336, 224, " Change ", 1);
         AddButton(424, 224, "  <  ", 2);
@@ -109,7 +110,6 @@ void RunSearch(Run& run, uint8_t scope) {
             run.searchBackward = command == Command::Backward;
         }
     }
-    buttonCount = 0;
 }
 
 }  // namespace
@@ -129,7 +129,6 @@ void DrawSearchMessage(const std::string& text) {
 void ReportReplaceFailure(const ReplaceResult& result) {
     if (result.blockCode != kBlockDone) ShowBlockResult(result.blockCode);
     if (!result.problem.empty()) ShowFileProblem(result.problem);
-    buttonCount = 0;
 }
 
 void RunFind(const std::string& findText, uint8_t numeric, uint8_t caseSensitive, uint8_t scope) {

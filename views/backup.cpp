@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/pixel_window.h"
+#include "shell/backup_record.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
@@ -18,7 +20,9 @@ namespace {
 
 std::string BackupPath() { return programDir + editState.backupName.Get(); }
 
-void ForgetBackup() {
+// The backup is no longer pending; with `removeSideRecord` no later start takes it up again.
+void ForgetBackup(bool removeSideRecord = true) {
+    ReleaseBackupHold(removeSideRecord);
     editState.backupName.Set("");
     editState.backupPending = kOff;
 }
@@ -35,24 +39,47 @@ uint8_t FollowRestoredFile() {
     return kBackupDone;
 }
 
+void Discard(int& number, const std::string& path) {
+    if (number != 0) FileClose(number);
+    number = 0;
+    if (!path.empty()) FileDelete(path);
+}
+
 }  // namespace
 
 uint8_t MakeBackup() {
+    // The side record of a backup that a finished restore took along says nothing any more.
+    if (!editState.backupPending) ReleaseBackupHold(true);
     int copy = FreeFileNumber();
     if (copy == 0) return kBackupFailed;
-    // Claimed by an exclusive create, so a second copy of the program never shares the name.
-    std::string name = CreateFreeTempFile(copy);
+    // Made under a name no start takes for a backup, and locked, so that a start of another copy
+    // meanwhile leaves it alone; it is named a backup only once it is whole on disk.
+    const std::string name = ClaimBackupName(copy);
     if (name.empty()) return kBackupFailed;
-    uint64_t length = FileLength(inputFile);
-    bool complete = CopyFileRange(inputFile, 1, length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
-                    FileLength(copy) == length && FileSyncData(copy) == 0;
-    FileClose(copy);
+    const std::string partialPath = programDir + PartialBackupName(name);
+    const std::string sideName = BackupSideRecordName(name);
+    BackupSideRecord r;
+    r.length = FileLength(inputFile);
+    r.targetPath = inputPath;
+    bool complete = FileIdentityOf(inputFile, r.target) &&
+                    CopyFileRange(inputFile, 1, r.length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
+                    FileLength(copy) == r.length && FileSyncData(copy) == 0;
+    int side = complete ? FreeFileNumber() : 0;
+    std::string sidePath;
+    if (side != 0 && FileOpen(side, programDir + sideName, FileMode::CreateNew) == 0) sidePath = programDir + sideName;
+    else side = 0;
+    complete = complete && side != 0 && FileLock(side) == 0 && WriteBackupSideRecord(side, r) == 0 &&
+               FileRename(partialPath, programDir + name) == 0;
     if (!complete) {
         // An incomplete copy is no backup; it would only lie in the program directory.
-        FileDelete(programDir + name);
+        Discard(copy, partialPath);
+        Discard(side, sidePath);
+        DirectorySync(programDir);
         return kBackupFailed;
     }
     DirectorySync(programDir);  // a restore's record names the backup: its name must hold after a crash
+    FileClose(copy);
+    HoldBackupSideRecord(side, sideName);
     editState.backupName.Set(name);
     editState.backupPending = kOn;
     return kBackupDone;
@@ -60,7 +87,10 @@ uint8_t MakeBackup() {
 
 uint8_t RestoreBackup() {
     // A restore that stopped part way left its record: finishing it is this restore.
-    if (RecoverInterruptedEdits(false) && !editState.backupPending) return FollowRestoredFile();
+    if (RecoverInterruptedEdits(false) && !editState.backupPending) {
+        ForgetBackup();
+        return FollowRestoredFile();
+    }
     int backup = FreeFileNumber();
     if (backup == 0 || FileOpen(backup, BackupPath(), FileMode::ReadOnly) != 0) return kBackupFailed;
     // The file is written in place and then cut to the backup's length: it is never deleted, so it
@@ -71,9 +101,8 @@ uint8_t RestoreBackup() {
     r.newLength = r.dataLength = FileLength(backup);
     r.first = 1;
     r.sourceName = editState.backupName.Get();
-    r.targetPath = inputPath;
-    OpenEditRecord record = CreateEditRecord();
-    if (record.number == 0 || !FileIdentityOf(inputFile, r.target) || SealEditRecord(record, r) != 0) {
+    OpenEditRecord record = BeginEditRecord(r);
+    if (record.number == 0 || SealEditRecord(record, r) != 0) {
         DiscardEditRecord(record);
         FileClose(backup);
         return kBackupFailed;
@@ -92,12 +121,35 @@ uint8_t RestoreBackup() {
     return FollowRestoredFile();
 }
 
-void DeleteBackup() {
+uint8_t DeleteBackup() {
+    if (BackupNeeded()) return kBackupNeeded;
     FileDelete(BackupPath());
     ForgetBackup();
+    return kBackupDone;
 }
 
-void AbandonBackup() { ForgetBackup(); }
+// The file stays in the program directory; a backup that the file needs keeps its side record,
+// so that a later start offers it again.
+void AbandonBackup() { ForgetBackup(!BackupNeeded()); }
+
+void ReleaseBackupAtExit() {
+    if (!editState.backupPending) {
+        ReleaseBackupHold(true);  // a restore finished by a later edit's recovery
+        return;
+    }
+    if (BackupNeeded()) {
+        ReleaseBackupHold(false);
+        return;
+    }
+    // Data > Exit leaves without the question: the terminal still says where the earlier state went.
+    if (FileDelete(BackupPath()) == 0) {
+        TerminalText("", kLightGrey, true);
+        TerminalText("The pending backup " + editState.backupName.Get() + " of '" +
+                         TrimBlanks(editState.fileName.Get()) + "' was deleted at exit.",
+                     kLightGrey, true);
+    }
+    ForgetBackup();
+}
 
 void RunBackupDialog() {
     UiFontScope uiFont;
@@ -105,20 +157,26 @@ void RunBackupDialog() {
     DrawDialogFrame(500, 160);
     SetTextColours(kUiWhite, kUiFace);
     DrawText(128, 112, "What would you like to do with the current backup?");
+    if (BackupNeeded()) {
+        std::vector<std::string> lines = BackupNeededLines(60);
+        for (size_t i = 0; i < lines.size(); i++) DrawText(96, static_cast<uint16_t>(76 + 16 * i), lines[i]);
+    }
     UnlockFrame();
-    buttonCount = 0;
-    AddButton(180, 160, "Restore", 1);
-    AddButton(260, 160, "Delete", 2);
-    AddButton(332, 160, "Abandon", 3);
-    AddButton(412, 160, "Cancel", 4);
     uint16_t choice = 0;
-    while ((choice = PollButtons()) == 0) IdleWait();
-    buttonCount = 0;
+    {
+        DialogButtons buttons;
+        AddButton(180, 160, "Restore", 1);
+        AddButton(260, 160, "Delete", 2);
+        AddButton(332, 160, "Abandon", 3);
+        AddButton(412, 160, "Cancel", 4);
+        while ((choice = PollButtons()) == 0) IdleWaitIgnoringKeys();
+    }
     WaitForButtonRelease();
 
     if (choice == 1 && RestoreBackup() != kBackupDone)
         ShowFileProblem("Restoring failed; the backup is kept.");
-    else if (choice == 2) DeleteBackup();
+    else if (choice == 2 && DeleteBackup() != kBackupDone)
+        ShowFileProblem("The backup " + editState.backupName.Get() + " is kept: the file needs its bytes to be whole.");
     else if (choice == 3) AbandonBackup();
     LockFrame();
     DrawStatusIcons();

@@ -61,6 +61,99 @@ int64_t CountEqualBytes(const uint8_t* a, const uint8_t* b, size_t n) {
     return equal;
 }
 
+struct Tally {
+    int64_t matched = 0, differed = 0;
+    bool interrupted = false;
+};
+
+// Counts the equal bytes of the block and the first `count` bytes of the buffer. `interrupted`
+// is asked after every copy chunk with the bytes still left; true stops the count.
+template <typename Interrupted>
+Tally CompareWithBuffer(int buffer, int64_t count, Interrupted&& interrupted) {
+    std::vector<uint8_t> fileRead(kCompareRead), bufferRead(kCompareRead);
+    Tally tally;
+    int64_t bytesLeft = count;
+    uint64_t filePos = editState.blockStart, bufferPos = 1;
+    while (bytesLeft > 0) {
+        // One large read, then the copy chunks one by one, so that the progress and the
+        // interruption come at the chunks as they always have.
+        const size_t n = static_cast<size_t>(std::min<int64_t>(bytesLeft, kCompareRead));
+        // Past the end of either file the reads give zero bytes.
+        FileRead(inputFile, filePos, fileRead.data(), n, nullptr);
+        FileRead(buffer, bufferPos, bufferRead.data(), n, nullptr);
+        filePos += n;
+        bufferPos += n;
+        for (size_t at = 0; at < n;) {
+            const size_t chunk = std::min<size_t>(n - at, kCopyChunk);
+            bytesLeft -= static_cast<int64_t>(chunk);
+            const int64_t equal = CountEqualBytes(fileRead.data() + at, bufferRead.data() + at, chunk);
+            tally.matched += equal;
+            tally.differed += static_cast<int64_t>(chunk) - equal;
+            at += chunk;
+            if (interrupted(bytesLeft)) {
+                tally.interrupted = true;
+                return tally;
+            }
+        }
+    }
+    return tally;
+}
+
+// The bytes left, shown at most every kProgressInterval; a key pressed then stops the count.
+class ComparisonProgress {
+public:
+    explicit ComparisonProgress(uint16_t lineY) : lineY_(lineY), lastTick_(ClockSeconds()) {}
+    bool operator()(int64_t bytesLeft) {
+        if (ClockSeconds() - lastTick_ <= kProgressInterval) return false;
+        DrawLineAt(lineY_, std::to_string(bytesLeft) + " bytes left to compare       ");
+        lastTick_ = ClockSeconds();
+        return !ReadKey().empty();
+    }
+
+private:
+    uint16_t lineY_;
+    double lastTick_;
+};
+
+// The report's frame and the lines on the sizes; the line below them, where progress and verdict go.
+uint16_t DrawReportHead(int64_t bufferLength, int64_t blockSize) {
+    const int64_t sizeDifference = bufferLength - blockSize;
+    uint16_t lineY = 96;
+    LockFrame();
+    DrawDialogFrame(500, 200);
+    SetTextColours(kTitleColour, kUiFace);
+    DrawText(100, 64, "REPORT OF COMPARISON");
+    SetTextColours(kLineColour, kUiFace);
+    if (sizeDifference > 0) {
+        DrawText(100, lineY, "Buffer is " + std::to_string(sizeDifference) + " bytes larger than block");
+        DrawText(100, lineY + 16, "Comparing block with first " + std::to_string(blockSize) + " bytes of buffer");
+        lineY += 32;
+    } else if (sizeDifference < 0) {
+        DrawText(100, lineY, "Block is " + std::to_string(-sizeDifference) + " bytes larger than buffer");
+        DrawText(100, lineY + 16, "Comparing buffer with first " + std::to_string(bufferLength) + " bytes of block");
+        lineY += 32;
+    } else {
+        DrawText(100, lineY, "Block and buffer are the same size");
+        lineY += 16;
+    }
+    UnlockFrame();
+    return lineY;
+}
+
+void ShowVerdict(uint16_t lineY, const Tally& tally, int64_t compared, int64_t sizeDifference) {
+    std::string second;
+    std::string first = Verdict(tally.matched, tally.differed, compared, sizeDifference, &second);
+    LockFrame();
+    DrawText(100, lineY, std::string(40, ' '));
+    DrawText(100, lineY, first);
+    if (!second.empty()) DrawText(100, lineY + 16, second);
+    UnlockFrame();
+
+    DialogButtons buttons;
+    AddButton(296, 192, "  OK  ", 1);
+    while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
+}
+
 }  // namespace
 
 uint8_t CompareBlock() {
@@ -74,73 +167,17 @@ uint8_t CompareBlock() {
     const int64_t blockSize = editState.blockEnd >= editState.blockStart
                                   ? static_cast<int64_t>(editState.blockEnd - editState.blockStart + 1) : 0;
     const int64_t sizeDifference = bufferLength - blockSize;
-    uint16_t lineY = 96;
-    LockFrame();
-    DrawDialogFrame(500, 200);
-    SetTextColours(kTitleColour, kUiFace);
-    DrawText(100, 64, "REPORT OF COMPARISON");
-    SetTextColours(kLineColour, kUiFace);
-    int64_t compareCount = bufferLength;
-    if (sizeDifference > 0) {
-        compareCount = blockSize;
-        DrawText(100, lineY, "Buffer is " + std::to_string(sizeDifference) + " bytes larger than block");
-        DrawText(100, lineY + 16, "Comparing block with first " + std::to_string(blockSize) + " bytes of buffer");
-        lineY += 32;
-    } else if (sizeDifference < 0) {
-        DrawText(100, lineY, "Block is " + std::to_string(-sizeDifference) + " bytes larger than buffer");
-        DrawText(100, lineY + 16, "Comparing buffer with first " + std::to_string(bufferLength) + " bytes of block");
-        lineY += 32;
-    } else {
-        DrawText(100, lineY, "Block and buffer are the same size");
-        lineY += 16;
-    }
-    UnlockFrame();
+    const int64_t compared = sizeDifference > 0 ? blockSize : bufferLength;
+    const uint16_t lineY = DrawReportHead(bufferLength, blockSize);
 
-    std::vector<uint8_t> fileRead(kCompareRead), bufferRead(kCompareRead);
-    int64_t bytesLeft = compareCount, matched = 0, differed = 0;
-    uint64_t filePos = editState.blockStart, bufferPos = 1;
-    double lastTick = ClockSeconds();
-    while (bytesLeft > 0) {
-        // One large read, then the copy chunks one by one, so that the progress and the
-        // interruption come at the chunks as they always have.
-        const size_t count = static_cast<size_t>(std::min<int64_t>(bytesLeft, kCompareRead));
-        // Past the end of either file the reads give zero bytes.
-        FileRead(inputFile, filePos, fileRead.data(), count, nullptr);
-        FileRead(buffer, bufferPos, bufferRead.data(), count, nullptr);
-        filePos += count;
-        bufferPos += count;
-        for (size_t at = 0; at < count;) {
-            const size_t chunk = std::min<size_t>(count - at, kCopyChunk);
-            bytesLeft -= static_cast<int64_t>(chunk);
-            const int64_t equal = CountEqualBytes(fileRead.data() + at, bufferRead.data() + at, chunk);
-            matched += equal;
-            differed += static_cast<int64_t>(chunk) - equal;
-            at += chunk;
-            if (ClockSeconds() - lastTick > kProgressInterval) {
-                DrawLineAt(lineY, std::to_string(bytesLeft) + " bytes left to compare       ");
-                lastTick = ClockSeconds();
-                if (!ReadKey().empty()) {
-                    DrawLineAt(lineY + 16, "Comparison interrupted!  Press any key...");
-                    FileClose(buffer);
-                    WaitKey();
-                    return kBlockDone;
-                }
-            }
-        }
+    const Tally tally = CompareWithBuffer(buffer, compared, ComparisonProgress(lineY));
+    if (tally.interrupted) {
+        DrawLineAt(lineY + 16, "Comparison interrupted!  Press any key...");
+        FileClose(buffer);
+        WaitKey();
+        return kBlockDone;
     }
     FileClose(buffer);
-
-    std::string second;
-    std::string first = Verdict(matched, differed, compareCount, sizeDifference, &second);
-    LockFrame();
-    DrawText(100, lineY, std::string(40, ' '));
-    DrawText(100, lineY, first);
-    if (!second.empty()) DrawText(100, lineY + 16, second);
-    UnlockFrame();
-
-    buttonCount = 0;
-    AddButton(296, 192, "  OK  ", 1);
-    while (PollButtons() == 0 && ReadKey().empty()) IdleWait();
-    buttonCount = 0;
+    ShowVerdict(lineY, tally, compared, sizeDifference);
     return kBlockDone;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
@@ -15,10 +16,6 @@ const std::string kInfinityText = "\xEC\xED";
 
 namespace {
 
-
-std::string RightAligned(const std::string& text, size_t width) {
-    return text.size() >= width ? text.substr(0, width) : std::string(width - text.size(), ' ') + text;
-}
 
 std::string ShownStart(const std::string& text) { return !text.empty() && text[0] == '!' ? text.substr(1) : text; }
 
@@ -74,7 +71,7 @@ FloatField::FloatField(const std::string& text, uint8_t width, uint8_t window)
 
 std::string FloatField::Trimmed() const { return TrimBlanks(frame.fieldText); }
 
-void FloatField::SetText(const std::string& trimmed) { frame.fieldText = RightAligned(trimmed, frame.width); }
+void FloatField::SetText(const std::string& trimmed) { frame.fieldText = PadLeft(trimmed.substr(0, frame.width), frame.width); }
 
 void FloatField::ClampCursor() { ::ClampCursor(frame, Trimmed().size()); }
 
@@ -222,7 +219,7 @@ bool Int64Field::InRange(const std::string& trimmed) const {
     return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
 }
 
-void Int64Field::SetText(std::string trimmed) { frame.fieldText = RightAligned(trimmed, frame.width); }
+void Int64Field::SetText(std::string trimmed) { frame.fieldText = PadLeft(trimmed.substr(0, frame.width), frame.width); }
 
 IntegerField::Outcome Int64Field::HandleKey(const std::string& key) {
     if (key == kKeyEnter) return IntegerField::Entered;
@@ -271,7 +268,8 @@ void Int64Field::ToggleSign() {
 }
 
 void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
-    SetTextColours(settings.colours[11], settings.colours[12]);
+    KeyOnlyInput keyOnly;
+    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
     FloatField field(text, width, window);
     DrawIntegerField(x, y, field.frame);
     for (;;) {
@@ -293,7 +291,8 @@ void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
 
 void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, uint8_t isSigned,
                     const std::string& base) {
-    SetTextColours(settings.colours[11], settings.colours[12]);
+    KeyOnlyInput keyOnly;
+    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
     Int64Field field(text, width, window, isSigned, base);
     DrawIntegerField(x, y, field.frame);
     for (;;) {

@@ -5,6 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -17,8 +18,6 @@ constexpr uint64_t kPageBytes = 256;
 
 
 uint32_t Colour(int slot) { return settings.colours[slot]; }
-constexpr int kEditorBackground = 1;
-constexpr int kEditorCursor = 9;
 
 // The blinking mark: drawn over the cells under the cursor and undone from copies of them.
 struct HexCursorState {

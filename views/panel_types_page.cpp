@@ -177,7 +177,7 @@ void RunPanelDataTypesDialog() {
     bool redrawPending = true;
     bool waitForRelease = false;
 
-    buttonCount = 0;
+    DialogButtons buttons;
     DrawToolHeader("PANEL DATA TYPES");
     AddButton(580, 234, " OK ", 1);
     DrawStaticLabels();
@@ -199,7 +199,6 @@ void RunPanelDataTypesDialog() {
         IdleWait();
     }
 
-    buttonCount = 0;
     WaitForButtonRelease();
     LockFrame();
     SetTextColours(kUiLabel, kUiFace);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/edit_state.h"
+#include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "views/view_frame.h"
 
@@ -16,11 +17,6 @@ namespace {
 // Glyphs 236 and 237 of the UI font draw an infinity sign together.
 const std::string kInfinity = "\xEC\xED";
 const std::string kInvalidDisplay = std::string(13, ' ') + "Invalid";
-
-std::string RightAligned(const std::string& text, size_t width) {
-    if (text.size() >= width) return text.substr(0, width);
-    return std::string(width - text.size(), ' ') + text;
-}
 
 // 2, 8, 10 or 16 for the radix letters, 0 for any other.
 int RadixOf(const PanelSlot& slot) {
@@ -40,10 +36,10 @@ uint64_t BytesValue(const uint8_t* bytes, int n, bool reversed) {
 }
 
 void SetTexts(PanelValue& value, const std::string& displayText, const std::string& fullText, bool mark) {
-    std::string display = RightAligned(displayText, kPanelDisplayWidth);
+    std::string display = PadLeft(displayText.substr(0, kPanelDisplayWidth), kPanelDisplayWidth);
     if (mark && display[0] != ' ') display[0] = kOverflowMark;
     value.display.Set(display);
-    value.full.Set(fullText.size() > kPanelFullWidth ? fullText : RightAligned(fullText, kPanelFullWidth));
+    value.full.Set(fullText.size() > kPanelFullWidth ? fullText : PadLeft(fullText, kPanelFullWidth));
 }
 
 void DecodeInteger(const PanelSlot& slot, const uint8_t* bytes, PanelValue& value) {
@@ -167,7 +163,7 @@ void DecodeUnicode(const PanelSlot& slot, const uint8_t* bytes, PanelValue& valu
     if (!valid) {
         value.valid = 0;
         value.display.Set(kInvalidDisplay);
-        value.full.Set(RightAligned("0", kPanelFullWidth));
+        value.full.Set(PadLeft("0", kPanelFullWidth));
         return;
     }
     const int radix = RadixOf(slot);

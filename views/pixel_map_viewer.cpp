@@ -6,6 +6,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr uint32_t kFigureBackground = kUiDark;
-constexpr int kFigureForeground = 13;
-constexpr int kLeftShiftScanCode = 42;
 constexpr uint32_t kMaxWidthField = 16384;
 // The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.
 constexpr uint64_t kLastWindowRow = std::numeric_limits<uint32_t>::max() - 256;
@@ -34,9 +33,7 @@ EditState& E() { return editState; }
 
 // The value right-aligned in a box of `cells`; a longer value is drawn whole.
 void DrawFigure(uint16_t x, uint16_t y, int cells, const std::string& value) {
-    std::string text = value;
-    if (static_cast<int>(text.size()) < cells) text.insert(0, static_cast<size_t>(cells) - text.size(), ' ');
-    DrawText(x, y, text);
+    DrawText(x, y, PadLeft(value, static_cast<size_t>(cells)));
 }
 
 std::string CellWidthText() {
@@ -189,6 +186,7 @@ void PixelMapLoop::Run(const ViewCommands& commands) {
             loop.pendingRedraw = kRedrawNone;
         }
         BlinkMapCursor(kCursorBlink);
+        ShowRecordNoticeIfDue(loop);
         IdleWait();
         loop.key = ReadKey();
         loop.mouse = ReadMouse();

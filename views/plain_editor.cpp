@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr int kRows = 16;
 constexpr int kColumns = 80;
 constexpr uint64_t kPageBytes = 1280;
-constexpr int kEditorCursor = 9;
 
 // The blinking mark: drawn over the cell under the cursor and undone from a copy of it.
 struct PlainCursorState {

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/fixed_text.h"
 #include "shell/integer_field.h"
 #include "shell/message_box.h"
 #include "shell/number_text.h"
@@ -31,8 +34,6 @@ int64_t Signed(uint64_t v) {
 namespace {
 
 constexpr uint32_t kFigureBackground = kUiDark;
-constexpr int kFigureForeground = 13;
-constexpr int kFigureOutOfRange = 14;
 constexpr uint8_t kFieldCells = 16;
 
 // The button state of the previous call: an icon acts only on a fresh press.
@@ -138,6 +139,14 @@ bool HandleIcon(int slot) {
     bool changed = false;
     switch (slot) {
     case 1:
+        // A kept record of the file is tried again first; while it cannot be finished, writing stays off.
+        if (!e.writeEnabled && WritingHeldByRecord()) {
+            if (RecoverInterruptedEdits(false)) ApplyLengthRule();
+            if (WritingHeldByRecord()) {
+                ShowHeldRecordNotice();
+                return true;
+            }
+        }
         e.writeEnabled = e.writeEnabled ? kOff : kOn;
         if (!e.writeEnabled && e.growAllowed) {
             SwitchGrowthOff();
@@ -180,7 +189,7 @@ bool HandleIcon(int slot) {
 std::string PanelFigure(uint64_t value) {
     std::string text = settings.seekBase ? FormatDigits(value, 16) : FormatUnsigned(value);
     if (text.size() > kFieldCells) text.resize(kFieldCells);
-    return std::string(kFieldCells - text.size(), ' ') + text;
+    return PadLeft(text, kFieldCells);
 }
 
 void SwitchGrowthOff() {

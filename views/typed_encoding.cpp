@@ -5,6 +5,7 @@
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
 #include "shell/settings.h"
+#include "views/data_types.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ uint32_t Reading32(const std::string& text) {
     bool hasPrefix = i != std::string::npos && text[i] == '&';
     return static_cast<uint32_t>(hasPrefix ? ReadIntegerText(text, prefixed).Bits() : Reading64(text));
 }
-
-struct IntegerType {
-    const char* name;
-    int size;
-    bool bigEndian;
-};
-
-const IntegerType kIntegerTypes[] = {
-    {"byte", 1, false},    {"ubyte", 1, false},    {"bbyte", 1, false},    {"ubbyte", 1, false},
-    {"word", 2, false},    {"uword", 2, false},    {"bword", 2, true},     {"ubword", 2, true},
-    {"dword", 4, false},   {"udword", 4, false},   {"bdword", 4, true},    {"ubdword", 4, true},
-    {"qword", 8, false},   {"uqword", 8, false},   {"bqword", 8, true},    {"ubqword", 8, true},
-};
 
 }  // namespace
 
@@ -77,19 +65,19 @@ std::string EncodeCodePoint(uint32_t c, int unitBytes, bool bigEndian) {
 }
 
 std::string EncodeTypedValue(const std::string& value, const std::string& typeName) {
-    const std::string name = LowerCase(typeName);
-    for (const IntegerType& t : kIntegerTypes) {
-        if (name != t.name) continue;
-        uint64_t bits = t.size <= 2 ? Reading32(value) : Reading64(value);
-        return IntegerBytes(bits, t.size, t.bigEndian);
+    const DataType* type = FindDataType(LowerCase(typeName), kEncoderType);
+    if (type == nullptr) return "";
+    switch (type->kind) {
+    case DataKind::Signed:
+    case DataKind::Unsigned: {
+        uint64_t bits = type->width <= 2 ? Reading32(value) : Reading64(value);
+        return IntegerBytes(bits, type->width, type->bigEndian);
     }
-    if (name == "single" || name == "bsingle") {
-        float f = static_cast<float>(ReadFloatText(value));
-        return IntegerBytes(std::bit_cast<uint32_t>(f), 4, name[0] == 'b');
+    case DataKind::Single:
+        return IntegerBytes(std::bit_cast<uint32_t>(static_cast<float>(ReadFloatText(value))), 4, type->bigEndian);
+    case DataKind::Double: return IntegerBytes(std::bit_cast<uint64_t>(ReadFloatText(value)), 8, type->bigEndian);
+    case DataKind::DeltaTime: return EncodeDeltaTime(static_cast<int32_t>(static_cast<uint32_t>(Reading64(value))));
     }
-    if (name == "double" || name == "bdouble")
-        return IntegerBytes(std::bit_cast<uint64_t>(ReadFloatText(value)), 8, name[0] == 'b');
-    if (name == "dtime") return EncodeDeltaTime(static_cast<int32_t>(static_cast<uint32_t>(Reading64(value))));
     return "";
 }
 

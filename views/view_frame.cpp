@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
+#include "shell/colour_slots.h"
+#include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/menu_bar.h"
@@ -18,9 +21,7 @@ uint8_t pageBuffer[kPageBufferBytes] = {};
 
 namespace {
 
-constexpr int kCtrlScanCode = 29;
 
-constexpr int kEditorForeground = 0, kEditorBackground = 1, kSelectionForeground = 2, kSelectionBackground = 3;
 constexpr uint8_t kPageRows = 16;
 
 }  // namespace
@@ -71,6 +72,13 @@ void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
     MouseState m = ReadMouse();
     loop.lastWheel = m.wheel;
     loop.wheelKnown = m.clip == 0;
+}
+
+void ShowRecordNoticeIfDue(ViewLoop& loop) {
+    if (!editRecordFiles.noticeDue) return;
+    ShowHeldRecordNotice();
+    loop.mouseLatch = 255;
+    loop.RequestRedraw(kRedrawAll);
 }
 
 void PollViewInput(ViewLoop& loop) {
@@ -405,6 +413,7 @@ void RunByteView(const ByteView& view, const ViewCommands& commands) {
         }
         if (loop.hadKey) RefreshStatusPanel(0);  // the panel rows follow every key
         view.operations->cursor(kCursorBlink);
+        ShowRecordNoticeIfDue(loop);
         PollViewInput(loop);
         loop.hadKey = !loop.key.empty();
         if (HandleViewMouse(loop)) view.workAreaMouse(loop);

@@ -66,6 +66,8 @@ struct ViewLoop {
 
 void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands);
 // Reads at most one key and the mouse; with Ctrl held (scan code 29) Home becomes code 1 and End code 26.
+// Writing stopped for a kept edit record (at start or during the last command): its message box, once.
+void ShowRecordNoticeIfDue(ViewLoop& loop);
 void PollViewInput(ViewLoop& loop);
 // The mouse parts every view shares, while the pointer is in the window: the latch is released when
 // no button is down and set on the menu bar row; below the work area the status panel takes the mouse.

@@ -18,6 +18,9 @@ struct HeadlessState {
     std::deque<ScriptStep> script;
     std::set<int> held;
     MouseState mouse;
+    int keyOnlyDepth = 0;      // entry fields open: key reads pass the mouse steps, as a window would
+    int pressedUnread = 0;     // buttons pressed while a field was open, not yet seen by a mouse read
+    bool buttonsHidden = false;
     int emptyPolls = 0;
     int idleWaits = 0;
     int idleLimit = 200;
@@ -126,9 +129,21 @@ void UnlockFrame() {
 }
 bool FrameLocked() { return state->lockDepth > 0; }
 
+// While an entry field is open the mouse still moves and clicks: key reads take those steps.
+void PassMouseSteps() {
+    ApplyPendingSteps();
+    while (state->keyOnlyDepth > 0 && !state->script.empty() && state->script.front().kind == ScriptStep::Mouse) {
+        state->mouse = state->script.front().mouse;
+        if (state->mouse.buttons > 0) state->pressedUnread |= state->mouse.buttons;
+        state->script.pop_front();
+        state->emptyPolls = 0;
+        ApplyPendingSteps();
+    }
+}
+
 std::string ReadKey() {
     state->clock += 0.001;
-    ApplyPendingSteps();
+    PassMouseSteps();
     if (state->script.empty()) {
         CountEmptyPoll();
         return "";
@@ -176,12 +191,38 @@ MouseState ReadMouse() {
         // gets nowhere and ends the run like an exhausted script.
         CountEmptyPoll();
     }
-    return state->mouse;
+    MouseState m = state->mouse;
+    if (state->buttonsHidden && m.buttons > 0) {
+        m.buttons = 0;
+    } else if (m.buttons >= 0) {
+        state->buttonsHidden = false;
+        m.buttons |= state->pressedUnread;
+    }
+    state->pressedUnread = 0;
+    return m;
 }
 
 // The run stays deterministic: a wait takes no virtual time, and a script that has run out is
 // still noticed by the reads.
 void IdleWait(double) { state->idleWaits++; }
+
+void IdleWaitIgnoringKeys(double seconds) {
+    ApplyPendingSteps();
+    while (!state->script.empty() && state->script.front().kind == ScriptStep::Key) {
+        state->script.pop_front();
+        state->emptyPolls = 0;
+        ApplyPendingSteps();
+    }
+    IdleWait(seconds);
+}
+
+void BeginKeyOnlyInput() { state->keyOnlyDepth++; }
+
+void EndKeyOnlyInput() {
+    if (state->keyOnlyDepth == 0 || --state->keyOnlyDepth > 0) return;
+    state->pressedUnread = 0;
+    state->buttonsHidden = state->mouse.buttons > 0;
+}
 
 double ClockSeconds() { return state->clock += state->clockStep; }
 void SeedRandom(double seed) { state->random.Seed(seed); }

@@ -190,7 +190,7 @@ int DirectorySync(const std::string&) { return 0; }
 
 int FileSyncData(int number) { return FileSync(number); }  // Windows has no data-only flush
 
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/) {
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/, CopyWatcher* seen) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return ERROR_INVALID_HANDLE;
     FileSlot& s = files[source];
     FileSlot& d = files[dest];  // may be the same slot as the source
@@ -215,6 +215,7 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
                 break;
             }
         }
+        if (rc == 0 && seen) seen->Seen(reinterpret_cast<const uint8_t*>(buffer.data()), step);
         for (DWORD put = 0, n = 0; rc == 0 && put < step; put += n) {
             OVERLAPPED o = At(out + done + put);
             if (!WriteFile(d.handle, buffer.data() + put, step - put, &n, &o) || n == 0) rc = LastError();
@@ -242,7 +243,14 @@ bool FileExists(const std::string& path) {
 int FileDelete(const std::string& path) { return DeleteFileA(NativePath(path).c_str()) ? 0 : LastError(); }
 
 int FileRename(const std::string& from, const std::string& to) {
-    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastError();
+    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : LastError();
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails where `to` exists.
+int FileRenameNew(const std::string& from, const std::string& to) {
+    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,5 +1,5 @@
-// The window on Windows: a thread of its own runs the window's messages and copies
-// the changed rows of the frame buffer to the screen every 30 ms while it changes.
+// The window on Windows: a thread of its own runs the window's messages and copies the changed
+// rows of the frame buffer to the screen as soon as they change, at most one frame per few ms.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -11,13 +11,16 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 
 namespace {
 
 constexpr UINT kQuitMessage = WM_APP + 1;
-constexpr UINT kFrameChangedMessage = WM_APP + 2;  // starts the refresh timer again
+constexpr UINT kFrameChangedMessage = WM_APP + 2;  // the frame changed: show it now, or after the gap
 constexpr int kQueueLimit = 16;
+// The least time between two frames shown; a burst of drawing waits for the timer instead.
+constexpr auto kFrameGap = std::chrono::milliseconds(4);
 
 struct WindowState {
     uint32_t frame[kScreenWidth * kScreenHeight] = {};
@@ -25,6 +28,8 @@ struct WindowState {
     std::mutex frameMutex;  // held from the first LockFrame to the last UnlockFrame
     int lockDepth = 0;
     std::atomic<bool> dirty{true};
+    std::atomic<bool> wakeOnUnlock{false};  // the window thread found the frame locked
+    std::chrono::steady_clock::time_point lastShown{};
 
     std::mutex inputMutex;
     std::condition_variable inputChanged;
@@ -35,6 +40,9 @@ struct WindowState {
     int pressedSinceRead = 0;  // a click shorter than one poll still shows once as a press
     uint64_t serial = 0, serialSeen = 0;  // input events, and the count at the program's last read
     bool buttonSeen = false;              // the last mouse read saw a button down
+    bool keyReadSinceWait = false;        // the loop resting in the idle wait reads keys
+    int keyOnlyDepth = 0;                 // entry fields open
+    bool buttonsHidden = false;           // a field's press is still down: reads show no button
 
     HWND window = nullptr;
     HICON icon = nullptr;
@@ -61,8 +69,12 @@ void ShowRows(HDC dc, int first, int count) {
                       state->shown + first * kScreenWidth, &info, DIB_RGB_COLORS);
 }
 
-void Refresh() {
-    if (!state->dirty || !state->frameMutex.try_lock()) return;
+// True when the frame was taken; a locked frame is left for its unlock.
+bool Refresh() {
+    if (!state->dirty) return true;
+    state->wakeOnUnlock = true;
+    if (!state->frameMutex.try_lock()) return false;
+    state->wakeOnUnlock = false;
     state->dirty = false;
     bool changed[kScreenHeight];
     for (int y = 0; y < kScreenHeight; y++) {
@@ -79,6 +91,16 @@ void Refresh() {
         ShowRows(dc, first, y - first);
     }
     ReleaseDC(state->window, dc);
+    return true;
+}
+
+// A change after a rest is shown at once; within the gap after the last frame the timer shows it.
+// The timer runs only while a change waits, so that an idle window is not woken.
+void ShowChangedFrame(HWND hwnd) {
+    const auto now = std::chrono::steady_clock::now();
+    if (state->dirty && now - state->lastShown >= kFrameGap && Refresh()) state->lastShown = now;
+    if (state->dirty) SetTimer(hwnd, 1, USER_TIMER_MINIMUM, nullptr);
+    else KillTimer(hwnd, 1);
 }
 
 void PushKey(const std::string& code) {
@@ -124,18 +146,15 @@ void MouseMessage(LPARAM lp, WPARAM wp) {
     state->inside = state->mouseX >= 0 && state->mouseY >= 0 && state->mouseX < kScreenWidth &&
                     state->mouseY < kScreenHeight;
     state->buttons = ((wp & MK_LBUTTON) ? 1 : 0) | ((wp & MK_RBUTTON) ? 2 : 0) | ((wp & MK_MBUTTON) ? 4 : 0);
+    if (state->buttons == 0) state->buttonsHidden = false;
     MouseChanged();
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     std::string code;
     switch (msg) {
-    // The timer runs only while the frame changes, so that an idle window is not woken 33 times a second.
     case WM_TIMER:
-        Refresh();
-        if (!state->dirty) KillTimer(hwnd, 1);
-        return 0;
-    case kFrameChangedMessage: SetTimer(hwnd, 1, 30, nullptr); return 0;
+    case kFrameChangedMessage: ShowChangedFrame(hwnd); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -252,7 +271,7 @@ void WindowThread() {
     if (!hwnd) return;
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
-    SetTimer(hwnd, 1, 30, nullptr);
+    ShowChangedFrame(hwnd);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -323,7 +342,8 @@ void UnlockFrame() {
     if (--state->lockDepth == 0) {
         const bool wasDirty = state->dirty.exchange(true);
         state->frameMutex.unlock();
-        if (!wasDirty && state->window) PostMessageA(state->window, kFrameChangedMessage, 0, 0);
+        const bool awaited = state->wakeOnUnlock.exchange(false);
+        if ((!wasDirty || awaited) && state->window) PostMessageA(state->window, kFrameChangedMessage, 0, 0);
     }
 }
 
@@ -332,6 +352,7 @@ bool FrameLocked() { return state->lockDepth > 0; }
 std::string ReadKey() {
     std::lock_guard<std::mutex> g(state->inputMutex);
     state->serialSeen = state->serial;
+    state->keyReadSinceWait = true;
     if (state->keys.empty()) return "";
     std::string key = state->keys.front();
     state->keys.pop_front();
@@ -348,8 +369,8 @@ std::string WaitKey() {
 
 bool KeyHeld(int scanCode) {
     std::lock_guard<std::mutex> g(state->inputMutex);
-    if (scanCode == 29) return state->ctrlHeld;
-    if (scanCode == 42) return state->leftShiftHeld;
+    if (scanCode == kCtrlScanCode) return state->ctrlHeld;
+    if (scanCode == kLeftShiftScanCode) return state->leftShiftHeld;
     return false;
 }
 
@@ -358,19 +379,46 @@ MouseState ReadMouse() {
     state->serialSeen = state->serial;
     state->buttonSeen = false;
     if (!state->focused || !state->inside) return MouseState{};
-    int buttons = state->buttons | state->pressedSinceRead;
+    if (state->buttons == 0) state->buttonsHidden = false;
+    int buttons = state->buttonsHidden ? 0 : state->buttons | state->pressedSinceRead;
     state->pressedSinceRead = 0;
     state->buttonSeen = buttons != 0;
     return MouseState{state->mouseX, state->mouseY, state->wheel, buttons, 0};
 }
 
-// A key still queued or an event since the last read ends the wait at once. While a button is
-// held the wait is short, so that what a held button repeats keeps its pace.
+// A key still queued, for a loop that reads keys, or an event since the last read ends the wait at
+// once; a loop that reads no keys is not woken again and again by keys it leaves queued. While a
+// button is held the wait is short, so that what a held button repeats keeps its pace.
 void IdleWait(double seconds) {
     std::unique_lock<std::mutex> g(state->inputMutex);
+    const bool keysRead = state->keyReadSinceWait;
+    state->keyReadSinceWait = false;
     const double longest = state->buttonSeen ? 0.001 : 0.01;
     if (seconds > longest) seconds = longest;
     if (!(seconds > 0)) return;
-    state->inputChanged.wait_for(g, std::chrono::duration<double>(seconds),
-                                 [] { return !state->keys.empty() || state->serial != state->serialSeen; });
+    state->inputChanged.wait_for(g, std::chrono::duration<double>(seconds), [keysRead] {
+        return (keysRead && !state->keys.empty()) || state->serial != state->serialSeen;
+    });
+}
+
+void IdleWaitIgnoringKeys(double seconds) {
+    {
+        std::lock_guard<std::mutex> g(state->inputMutex);
+        state->keys.clear();
+    }
+    IdleWait(seconds);
+}
+
+void BeginKeyOnlyInput() {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    state->keyOnlyDepth++;
+}
+
+// The presses made while the field was open are dropped, and one still down stays hidden until
+// every button is up.
+void EndKeyOnlyInput() {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    if (state->keyOnlyDepth == 0 || --state->keyOnlyDepth > 0) return;
+    state->pressedSinceRead = 0;
+    state->buttonsHidden = state->buttons != 0;
 }

@@ -1,5 +1,6 @@
 // The window thread writes this state from X events and the program's thread reads
 // it, both under one mutex; the program never waits on the X server.
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "platform/x11/x11_input.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,9 @@ struct InputState {
     int pressedSinceRead = 0;         // a click shorter than one poll still shows once as a press
     uint64_t serialSeen = 0;          // the serial at the program's last read; newer events end an idle wait
     bool buttonSeen = false;          // the last mouse read saw a button down
+    bool keyReadSinceWait = false;    // the loop resting in the idle wait reads keys
+    int keyOnlyDepth = 0;             // entry fields open
+    bool buttonsHidden = false;       // a field's press is still down: reads show no button
 };
 
 InputState input;
@@ -159,6 +164,7 @@ void HandlePointerEvent(XEvent& event) {
         input.focusByPointer = false;
         break;
     }
+    if (input.buttons == 0) input.buttonsHidden = false;
 }
 
 void HandleFocusEvent(XEvent& event) {
@@ -185,6 +191,7 @@ void ResetInput(Display* display) {
     ReleaseAllKeys();
     input.inside = input.focusExplicit = input.focusByPointer = false;
     input.x = input.y = input.wheel = input.buttons = 0;
+    input.buttonsHidden = false;
     input.serial++;
 }
 
@@ -244,6 +251,7 @@ void HandleInputEvent(XEvent& event) {
 std::string ReadKey() {
     std::lock_guard lock(input.mutex);
     input.serialSeen = input.serial;
+    input.keyReadSinceWait = true;
     if (input.keys.empty()) return "";
     std::string code = input.keys.front();
     input.keys.pop_front();
@@ -261,8 +269,8 @@ std::string WaitKey() {
 
 bool KeyHeld(int scanCode) {
     std::lock_guard lock(input.mutex);
-    if (scanCode == 29) return input.ctrlLeft || input.ctrlRight;
-    if (scanCode == 42) return input.shiftLeft;
+    if (scanCode == kCtrlScanCode) return input.ctrlLeft || input.ctrlRight;
+    if (scanCode == kLeftShiftScanCode) return input.shiftLeft;
     return false;
 }
 
@@ -278,21 +286,45 @@ MouseState ReadMouse() {
     m.x = std::clamp(input.x, 0, kScreenWidth - 1);
     m.y = std::clamp(input.y, 0, kScreenHeight - 1);
     m.wheel = input.wheel;
-    m.buttons = input.buttons | input.pressedSinceRead;
+    m.buttons = input.buttonsHidden ? 0 : input.buttons | input.pressedSinceRead;
     input.pressedSinceRead = 0;
     input.buttonSeen = m.buttons != 0;
     m.clip = 0;
     return m;
 }
 
-// A key still queued or an event since the last read ends the wait at once. While a button is
-// held the wait is short, so that what a held button repeats keeps its pace.
+// A key still queued, for a loop that reads keys, or an event since the last read ends the wait at
+// once; a loop that reads no keys is not woken again and again by keys it leaves queued. While a
+// button is held the wait is short, so that what a held button repeats keeps its pace.
 void IdleWait(double seconds) {
     std::unique_lock lock(input.mutex);
+    const bool keysRead = std::exchange(input.keyReadSinceWait, false);
     if (!input.open) return;
     seconds = std::min(seconds, input.buttonSeen ? kHeldButtonWait : kLongestIdleWait);
     if (!(seconds > 0)) return;
-    input.changed.wait_for(lock, std::chrono::duration<double>(seconds), [] {
-        return !input.keys.empty() || input.serial != input.serialSeen || !input.open;
+    input.changed.wait_for(lock, std::chrono::duration<double>(seconds), [keysRead] {
+        return (keysRead && !input.keys.empty()) || input.serial != input.serialSeen || !input.open;
     });
+}
+
+void IdleWaitIgnoringKeys(double seconds) {
+    {
+        std::lock_guard lock(input.mutex);
+        input.keys.clear();
+    }
+    IdleWait(seconds);
+}
+
+void BeginKeyOnlyInput() {
+    std::lock_guard lock(input.mutex);
+    input.keyOnlyDepth++;
+}
+
+// The presses made while the field was open are dropped, and one still down stays hidden until
+// every button is up.
+void EndKeyOnlyInput() {
+    std::lock_guard lock(input.mutex);
+    if (input.keyOnlyDepth == 0 || --input.keyOnlyDepth > 0) return;
+    input.pressedSinceRead = 0;
+    input.buttonsHidden = input.buttons != 0;
 }

@@ -1,4 +1,5 @@
-// The window and its thread: X events in, the frame rows that changed out every 30 ms.
+// The window and its thread: X events in, the frame rows that changed out as soon as they change,
+// at most one frame per few milliseconds.
 // The program's thread owns the frame buffer; it reaches the X connection only
 // through the requests below, so the connection needs no locking of its own.
 #include <fcntl.h>
@@ -22,7 +23,11 @@
 
 namespace {
 
-constexpr auto kRefreshPeriod = std::chrono::milliseconds(30);
+// The least time between two frames sent: a burst of drawing costs at most this many frames, and
+// a change after a rest goes out at once.
+constexpr auto kFrameGap = std::chrono::milliseconds(4);
+// Only a guard: the unlock that the window thread waits for wakes it.
+constexpr int kLockedRetryMs = 30;
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask |
                             KeymapStateMask | StructureNotifyMask;
@@ -32,6 +37,7 @@ struct Frame {
     std::mutex lock;  // held from the outermost LockFrame to its UnlockFrame
     int lockDepth = 0;  // the program's thread only
     std::atomic<bool> changed{false};
+    std::atomic<bool> wakeOnUnlock{false};  // the window thread found the frame locked
 };
 
 // What the program's thread asks of the window thread; the asker waits until it is done.
@@ -138,12 +144,14 @@ void HandleEvent(X11Window& w, XEvent& event) {
     }
 }
 
-// Only rows that differ from what the screen shows are sent; a tick that finds the
-// frame locked is skipped, so a half-drawn frame is never shown.
-void RefreshScreen(X11Window& w) {
-    if (!frame.changed.load()) return;
+// Only rows that differ from what the screen shows are sent; a frame found locked is left for
+// its unlock, so a half-drawn frame is never shown. True when rows were sent.
+bool RefreshScreen(X11Window& w) {
+    if (!frame.changed.load()) return false;
+    frame.wakeOnUnlock = true;
     std::unique_lock lock(frame.lock, std::try_to_lock);
-    if (!lock.owns_lock()) return;
+    if (!lock.owns_lock()) return false;
+    frame.wakeOnUnlock = false;
     frame.changed = false;
     bool changedRows[kScreenHeight];
     bool any = false;
@@ -156,7 +164,7 @@ void RefreshScreen(X11Window& w) {
         any = any || changedRows[y];
     }
     lock.unlock();
-    if (!any) return;
+    if (!any) return false;
     for (int pass = 0; pass < 2; pass++) {
         for (int y = 0; y < kScreenHeight;) {
             if (!changedRows[y]) {
@@ -170,6 +178,7 @@ void RefreshScreen(X11Window& w) {
         }
     }
     w.image.Finish();
+    return true;
 }
 
 // False when the window is to close.
@@ -200,7 +209,7 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
 void RunWindowThread(WindowSession* s) {
     X11Window& w = s->x;
     const int connection = ConnectionNumber(w.display);
-    auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
+    auto lastSent = std::chrono::steady_clock::now() - kFrameGap;
     for (;;) {
         while (XPending(w.display)) {
             XEvent event;
@@ -208,19 +217,21 @@ void RunWindowThread(WindowSession* s) {
             HandleEvent(w, event);
         }
         if (!ApplyRequests(w)) break;
-        auto now = std::chrono::steady_clock::now();
-        if (now >= nextRefresh) {
-            RefreshScreen(w);
-            nextRefresh += kRefreshPeriod;
-            if (nextRefresh <= now) nextRefresh = now + kRefreshPeriod;
-        }
+        const auto nextAllowed = lastSent + kFrameGap;
+        if (frame.changed.load() && std::chrono::steady_clock::now() >= nextAllowed && RefreshScreen(w))
+            lastSent = std::chrono::steady_clock::now();
         XFlush(w.display);
         // A round trip above may have queued events that poll() would not see.
         if (XEventsQueued(w.display, QueuedAlready) > 0) continue;
         // With nothing new to show the thread sleeps until an event or a wake-up: the unlock
-        // that changes the frame sends one.
+        // that changes the frame sends one. A change that came too soon after the last frame
+        // waits only for the rest of the gap.
         pollfd fds[2] = {{connection, POLLIN, 0}, {s->wake[0], POLLIN, 0}};
-        const int timeout = frame.changed.load() ? MillisecondsUntil(nextRefresh) : -1;
+        int timeout = -1;
+        if (frame.changed.load()) {
+            const auto now = std::chrono::steady_clock::now();
+            timeout = now < lastSent + kFrameGap ? MillisecondsUntil(lastSent + kFrameGap) : kLockedRetryMs;
+        }
         if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
             while (read(s->wake[0], drain, sizeof drain) > 0) {
@@ -307,7 +318,8 @@ void UnlockFrame() {
     if (--frame.lockDepth == 0) {
         const bool wasChanged = frame.changed.exchange(true);
         frame.lock.unlock();
-        if (!wasChanged && session) WakeWindowThread();
+        const bool awaited = frame.wakeOnUnlock.exchange(false);
+        if ((!wasChanged || awaited) && session) WakeWindowThread();
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // A word map whose odd elements read as an unknown type, like a map of a type the console lacks.
 std::string FuzzMappedRead(int16_t variable, int16_t element) {
-    if (variable < 1 || variable > consoleVarCount) std::abort();
+    if (variable < 1 || variable > consoleSession.consoleVarCount) std::abort();
     if (element % 2) return "";
     return std::to_string(element * 3);
 }
@@ -27,8 +27,8 @@ void SetUpVariables() {
         {"q", "\"it's\"", 0, ""},  {"t", "True", 0, ""},  {"n", "-nan", 0, ""},
         {"m", "", 11, "word"},     {"i", "1e+20", 0, ""},
     };
-    consoleVarCount = 0;
-    for (const ConsoleVariable& v : variables) consoleVars[consoleVarCount++] = v;
+    consoleSession.consoleVarCount = 0;
+    for (const ConsoleVariable& v : variables) consoleSession.consoleVars[consoleSession.consoleVarCount++] = v;
     SetRandomSource(FuzzRandom);
     editState.cursorPos = 17;
 }

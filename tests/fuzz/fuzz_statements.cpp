@@ -55,12 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool growth = text.substr(0, text.find('\n')) == ";growth";
     OpenDataFile(growth);
     HeadlessSetIdleLimit(kMaxStatements);
-    consoleVarCount = 0;
-    echoOn = 255;
-    scriptPointer = 0;
-    redrawRequest = 0;
-    outputCount = 0;
-    ClearScript();
+    ResetConsoleSession();
 
     while (!text.empty()) {
         size_t end = text.find('\n');
@@ -78,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 : length != kFileBytes))
         std::abort();
     if (editState.cursorPos < 1 || editState.cursorPos > editState.editableEnd) std::abort();
-    if (consoleVarCount < 0 || consoleVarCount > kMaxConsoleVars) std::abort();
+    if (consoleSession.consoleVarCount < 0 || consoleSession.consoleVarCount > kMaxConsoleVars) std::abort();
     FileClose(inputFile);
     return 0;
 }

@@ -4,9 +4,12 @@
 #include <iterator>
 #include <random>
 
+#include "app/program_state.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
+#include "shell/backup_record.h"
+#include "shell/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
@@ -35,8 +38,11 @@ void ProgramDirTest::SetUp() {
         std::filesystem::copy_file(std::filesystem::path(KAVEL_DATA_DIR) / name, dir / name);
     uiFont = LoadFontFile((dir / "system.2bf").string());
     HeadlessReset();
+    ResetProgramState();
     HeadlessSetExecutableDir(dir.string());
     programDir = (dir / "").string();
+    backupHold = BackupHold{};  // its file number was closed with the last test's files
+    editRecordFiles = EditRecordFiles{};
 }
 
 void ProgramDirTest::TearDown() {

@@ -1,4 +1,4 @@
-// A temporary program directory with the data files, and the headless backend reset.
+// A temporary program directory with the data files, the headless backend and the program's state reset.
 #pragma once
 #include <gtest/gtest.h>
 

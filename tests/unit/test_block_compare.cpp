@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "app/program_state.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
@@ -44,12 +45,12 @@ protected:
         fs::create_directories(dir);
         programDir = dir.string() + "/";
         HeadlessReset();
+        ResetProgramState();
         copyBufferId = 0xC0DE;
         font = DistinctFont();
         fontBuffer = font;
         fontBuffer.insert(fontBuffer.end(), font.begin(), font.end());
         currentFont = EditorFont();
-        buttonCount = 0;
     }
     void TearDown() override {
         for (int n = 1; n <= 255; n++)
@@ -58,7 +59,6 @@ protected:
         programDir.clear();
         fontBuffer.clear();
         currentFont = nullptr;
-        buttonCount = 0;
     }
     // The open file holds two bytes and then `block`, which is selected; `buffer` is imported.
     void Prepare(const Bytes& block, const Bytes& buffer, uint64_t fileBytesOfBlock = UINT64_MAX) {

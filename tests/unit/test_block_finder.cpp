@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
     }
     void TearDown() override {
         ReleaseFonts();

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "shell/colour_setup.h"
 #include "shell/colour_slots.h"
 #include "app/command_dispatch.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kEsc = "\x1b";
 constexpr uint32_t kNameText = 0xFFC8C8C8, kFace = 0xFF404040;
 
 // The page reads the mouse once on entry, then twice a pass: in PollButtons and for itself.
@@ -54,7 +54,7 @@ protected:
         for (int row = 1; row <= 10; row++) {
             int y = 40 + 20 * row;
             for (int slot = 1; slot <= colourSlotCount; slot++) {
-                if (ScreenText(104, y, 28, kNameText, settings.colours[15]) == ListedName(slot)) {
+                if (ScreenText(104, y, 28, kNameText, settings.colours[kSelectedOptionBackground]) == ListedName(slot)) {
                     shown.selected = slot;
                     if (row == 1) shown.top = slot;
                 } else if (row == 1 && ScreenText(104, y, 28, kNameText, kFace) == ListedName(slot)) {
@@ -78,14 +78,14 @@ TEST_F(ColourSetupTest, PlaneClicksSetTwoChannelsAndKeepTheRest) {
     };
     for (const Case& c : cases) {
         HeadlessReset();
-        settings.colours[0] = 0x1200C8C8;
+        settings.colours[kEditorForeground] = 0x1200C8C8;
         Entry(300, 300, 0);
         Pass(300, 300, 0);
         Pass(c.x, c.y, 1);
         Pass(300, 300, 0);
-        HeadlessKeys(kEsc);
+        HeadlessKeys(kKeyEscape);
         EXPECT_NO_THROW(RunColourSetupDialog()) << c.x << "," << c.y;
-        EXPECT_EQ(settings.colours[0], c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(settings.colours[kEditorForeground], c.expected) << c.x << "," << c.y;
         EXPECT_EQ(buttonCount, 0);
     }
     // The red-green plane is redrawn with the new colour's blue.
@@ -105,11 +105,11 @@ TEST_F(ColourSetupTest, TheHexFieldAlwaysLeavesTheColourOpaque) {
     };
     for (const Case& c : cases) {
         HeadlessReset();
-        settings.colours[0] = 0x1200C8C8;
+        settings.colours[kEditorForeground] = 0x1200C8C8;
         Entry(300, 300, 0);
-        HeadlessKeys(c.keys + kEsc);
+        HeadlessKeys(c.keys + kKeyEscape);
         EXPECT_NO_THROW(RunColourSetupDialog()) << c.what;
-        EXPECT_EQ(settings.colours[0], c.expected) << c.what;
+        EXPECT_EQ(settings.colours[kEditorForeground], c.expected) << c.what;
     }
 }
 
@@ -119,19 +119,24 @@ TEST_F(ColourSetupTest, APressMadeWhileTheFieldIsOpenActsNowhere) {
         int x, y;
     } cases[] = {{"OK", 560, 225}, {"the red-green plane", 571, 91}, {"a name", 200, 100}, {"a value box", 40, 100}};
     for (const Case& c : cases) {
-        HeadlessReset();
-        settings.colours[0] = 0x1200C8C8;
-        Entry(300, 300, 0);
-        Pass(300, 300, 0);
-        HeadlessKeys("\rFF0000\r");
-        // The first reads after the field closed still report the press made while it was open.
-        Pass(c.x, c.y, 1);
-        Pass(c.x, c.y, 0);
-        HeadlessKeys(kDown + kEsc);
-        EXPECT_NO_THROW(RunColourSetupDialog()) << c.what;
-        EXPECT_EQ(HeadlessPendingSteps(), 0u) << c.what << ": the page left early";
-        EXPECT_EQ(settings.colours[0], 0xFFFF0000u) << c.what;
-        EXPECT_EQ(ShownList().selected, 2) << c.what;
+        for (bool heldPastClose : {false, true}) {
+            HeadlessReset();
+            settings.colours[kEditorForeground] = 0x1200C8C8;
+            Entry(300, 300, 0);
+            Pass(300, 300, 0);
+            HeadlessKeys("\rFF0000");
+            HeadlessMouse(c.x, c.y, 1);  // pressed while the field is open
+            if (!heldPastClose) HeadlessMouse(c.x, c.y, 0);
+            HeadlessKeys("\r");
+            Pass(c.x, c.y, heldPastClose ? 1 : 0);
+            Pass(c.x, c.y, 0);
+            HeadlessKeys(std::string(kKeyDown) + kKeyEscape);
+            const std::string what = std::string(c.what) + (heldPastClose ? ", held past the close" : "");
+            EXPECT_NO_THROW(RunColourSetupDialog()) << what;
+            EXPECT_EQ(HeadlessPendingSteps(), 0u) << what << ": the page left early";
+            EXPECT_EQ(settings.colours[kEditorForeground], 0xFFFF0000u) << what;
+            EXPECT_EQ(ShownList().selected, 2) << what;
+        }
     }
     // Once the buttons were up, a click on OK leaves again.
     HeadlessReset();
@@ -139,7 +144,7 @@ TEST_F(ColourSetupTest, APressMadeWhileTheFieldIsOpenActsNowhere) {
     HeadlessKeys("\rFF0000\r");
     Pass(300, 300, 0);
     HeadlessMouse(560, 225, 1);  // read by the buttons' poll, which leaves
-    HeadlessKeys(kEsc);
+    HeadlessKeys(kKeyEscape);
     EXPECT_NO_THROW(RunColourSetupDialog());
     EXPECT_EQ(HeadlessPendingSteps(), 1u) << "left by OK, the ESC still queued";
 }
@@ -152,10 +157,10 @@ TEST_F(ColourSetupTest, HoldingOnAValueBoxSelectsItsSlotThenOpensTheField) {
     Settle();  // the pass's own key read finds nothing
     HeadlessKeys("00FF00\r");
     Pass(300, 300, 0);
-    HeadlessKeys(kEsc);
+    HeadlessKeys(kKeyEscape);
     EXPECT_NO_THROW(RunMenuCommand(34));
-    EXPECT_EQ(settings.colours[2], 0xFF00FF00u);
-    EXPECT_EQ(settings.colours[0], 0xFF00C8C8u);
+    EXPECT_EQ(settings.colours[kSelectionForeground], 0xFF00FF00u);
+    EXPECT_EQ(settings.colours[kEditorForeground], 0xFF00C8C8u);
     EXPECT_EQ(ShownList().selected, 3);
 }
 
@@ -186,15 +191,15 @@ TEST_F(ColourSetupTest, ScrollLimits) {
         return a;
     };
     const Case cases[] = {
-        {"Up at slot 1", false, {keys(kUp)}, 1, 1},
-        {"Down to slot 10", false, {keys(Repeat(kDown, 9))}, 1, 10},
-        {"Down from slot 10 scrolls", false, {keys(Repeat(kDown, 10))}, 2, 11},
-        {"Down stops at slot 19", false, {keys(Repeat(kDown, 30))}, 10, 19},
-        {"Up scrolls back to the selection", false, {keys(Repeat(kDown, 12) + Repeat(kUp, 10))}, 3, 3},
+        {"Up at slot 1", false, {keys(kKeyUp)}, 1, 1},
+        {"Down to slot 10", false, {keys(Repeat(kKeyDown, 9))}, 1, 10},
+        {"Down from slot 10 scrolls", false, {keys(Repeat(kKeyDown, 10))}, 2, 11},
+        {"Down stops at slot 19", false, {keys(Repeat(kKeyDown, 30))}, 10, 19},
+        {"Up scrolls back to the selection", false, {keys(Repeat(kKeyDown, 12) + Repeat(kKeyUp, 10))}, 3, 3},
         {"wheel down 9 times raises the selection", false, wheelTo(0, -9), 10, 10},
         {"wheel down stops at top 10", false, wheelTo(0, -12), 10, 10},
         {"wheel up keeps a selection still in view", false, join(wheelTo(0, -9), wheelTo(-9, -8)), 9, 10},
-        {"wheel up lowers the selection", false, join({keys(Repeat(kDown, 18))}, wheelTo(0, 1)), 9, 18},
+        {"wheel up lowers the selection", false, join({keys(Repeat(kKeyDown, 18))}, wheelTo(0, 1)), 9, 18},
         {"wheel up at top 1", false, wheelTo(0, 3), 1, 1},
         {"entering outside: the first count inside is no move", true, wheel(-3), 1, 1},
         {"entering outside: later counts move", true, join(wheel(-3), wheel(-4)), 2, 2},
@@ -214,7 +219,7 @@ TEST_F(ColourSetupTest, ScrollLimits) {
             }
         }
         Settle();
-        HeadlessKeys(kEsc);
+        HeadlessKeys(kKeyEscape);
         EXPECT_NO_THROW(RunColourSetupDialog()) << c.what;
         ListState shown = ShownList();
         EXPECT_EQ(shown.top, c.top) << c.what;
@@ -226,7 +231,7 @@ TEST_F(ColourSetupTest, SamplesShowEachColourAgainstItsPartner) {
     Entry(300, 300, 0);
     for (int w = -1; w >= -9; w--) Pass(300, 300, 0, w);  // slots 10..19
     Settle();
-    HeadlessKeys(kEsc);
+    HeadlessKeys(kKeyEscape);
     EXPECT_NO_THROW(RunColourSetupDialog());
     const uint32_t* c = settings.colours;
     EXPECT_EQ(ScreenText(32, 140, 8, c[13], 0xFF202020), " 00C800 ") << "Figure foreground on its fixed partner";
@@ -236,7 +241,7 @@ TEST_F(ColourSetupTest, SamplesShowEachColourAgainstItsPartner) {
 
     HeadlessReset();
     Entry(300, 300, 0);
-    HeadlessKeys(kEsc);
+    HeadlessKeys(kKeyEscape);
     EXPECT_NO_THROW(RunColourSetupDialog());
     EXPECT_EQ(ScreenText(32, 60, 8, c[0], c[1]), " 00C8C8 ");
     EXPECT_EQ(ScreenText(32, 80, 8, c[0], c[1]), " 000064 ");
@@ -245,9 +250,9 @@ TEST_F(ColourSetupTest, SamplesShowEachColourAgainstItsPartner) {
 
 TEST_F(ColourSetupTest, LeavingDrawsTheMainScreenInTheNewColours) {
     Entry(300, 300, 0);
-    HeadlessKeys(Repeat(kDown, 5) + "\r123456\r" + kEsc);  // slot 6, Menu background
+    HeadlessKeys(Repeat(kKeyDown, 5) + "\r123456\r" + kKeyEscape);  // slot 6, Menu background
     EXPECT_NO_THROW(RunColourSetupDialog());
-    EXPECT_EQ(settings.colours[5], 0xFF123456u);
+    EXPECT_EQ(settings.colours[kMenuBackground], 0xFF123456u);
     EXPECT_EQ(ReadPixel(630, 5), 0xFF123456u);
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "app/command_dispatch.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -24,8 +26,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kPage = 0xFF404040;
 constexpr uint32_t kFigures = 0xFFC8C8C8;
 constexpr uint32_t kBar = 0xFF8CB48C;
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kPageUp = "\xff" "I", kPageDown = "\xff" "Q";
-const std::string kHome = "\xff" "G", kEnd = "\xff" "O";
 
 Bytes RandomBytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
@@ -58,7 +58,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
     }
     void TearDown() override {
         ReleaseFonts();
@@ -301,7 +300,7 @@ TEST_F(CompositionTest, WordFiguresOfThreeFFBytes) {
     Click(505, 75);   // Word
     Click(345, 125);  // Figures
     Idle(150);
-    HeadlessKeys(kEnd + "\x1b");
+    HeadlessKeys(std::string(kKeyEnd) + "\x1b");
     RunPage();
     // The last twelve lines: bins 244..255, the last one at the bottom and no down arrow.
     EXPECT_EQ(FiguresRow(0), "62464-62719: 0");
@@ -352,10 +351,10 @@ TEST_F(CompositionTest, FiguresScrollKeys) {
         int top;  // the line shown on the first row
     };
     const Case cases[] = {
-        {kUp, 0}, {kHome, 0}, {kPageUp, 0}, {kDown, 1}, {kDown + kDown + kUp, 1},
-        {kPageDown, 12}, {kPageDown + kPageUp, 0}, {kEnd, 246}, {kEnd + kDown, 246},
-        {kEnd + kPageDown, 246}, {kEnd + kUp + kUp + kUp + kUp + kUp + kUp + kPageDown, 246},
-        {kEnd + kUp + kUp, 244}, {kEnd + kHome, 0},
+        {kKeyUp, 0}, {kKeyHome, 0}, {kKeyPageUp, 0}, {kKeyDown, 1}, {std::string(kKeyDown) + kKeyDown + kKeyUp, 1},
+        {kKeyPageDown, 12}, {std::string(kKeyPageDown) + kKeyPageUp, 0}, {kKeyEnd, 246}, {std::string(kKeyEnd) + kKeyDown, 246},
+        {std::string(kKeyEnd) + kKeyPageDown, 246}, {std::string(kKeyEnd) + kKeyUp + kKeyUp + kKeyUp + kKeyUp + kKeyUp + kKeyUp + kKeyPageDown, 246},
+        {std::string(kKeyEnd) + kKeyUp + kKeyUp, 244}, {std::string(kKeyEnd) + kKeyHome, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.top);
@@ -373,7 +372,7 @@ TEST_F(CompositionTest, FiguresScrollKeys) {
 TEST_F(CompositionTest, ScrollKeysDoNothingInGraphicMode) {
     Open(Bytes(10, 1));
     Idle(150);
-    HeadlessKeys(kPageDown + kEnd);
+    HeadlessKeys(std::string(kKeyPageDown) + kKeyEnd);
     Click(345, 125);
     Idle(150);
     HeadlessKeys("\x1b");
@@ -422,7 +421,7 @@ TEST_F(CompositionTest, ButtonReadsCancelWhileCountingAndEitherLeaves) {
     HeadlessKeys("\x1b");
     RunPage();
     EXPECT_EQ(Button(), " Cancel ");
-    EXPECT_EQ(ReadPixel(341, 158) & 0xFFFFFF, settings.colours[15] & 0xFFFFFF);
+    EXPECT_EQ(ReadPixel(341, 158) & 0xFFFFFF, settings.colours[kSelectedOptionBackground] & 0xFFFFFF);
     EXPECT_EQ(ReadPixel(594, 158) & 0xFFFFFF, 0x202020u);
 
     // The button leaves too, while counting and once finished; a click on the chosen width restarts.

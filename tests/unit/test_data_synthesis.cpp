@@ -7,33 +7,28 @@
 #include "console/typed_file_values.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
 #include "tools/data_synthesis.h"
+#include "tools/synthesis_page.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kLabel = 0xFFB4B4B4, kPage = 0xFF404040, kFieldBack = 0xFF202020;
-const std::string kUp = "\xff" "H", kDown = "\xff" "P";
 
 class DataSynthesisTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
-        consoleVarCount = 0;
-        echoOn = 255;
-        synthFormula.clear();
-        synthWidth = 256;
-        synthHeight = 1;
-        synthTwoIndices = kOff;
     }
     void TearDown() override {
         InjectWriteFailure(-1);
@@ -44,7 +39,7 @@ protected:
     // The variable's value text, "" when it does not exist.
     static std::string Var(const char* name) {
         const int16_t n = FindVariable(name);
-        return n == 0 ? "" : consoleVars[n - 1].value;
+        return n == 0 ? "" : consoleSession.consoleVars[n - 1].value;
     }
     static SynthesisRun Run(const std::string& formula, const std::string& type, int32_t width, int32_t height = 1,
                             bool twoIndices = false, bool relative = false) {
@@ -80,7 +75,7 @@ protected:
     }
     std::string Message() const { return TrimBlanks(ScreenText(24, 224, 46, kLabel, kPage)); }
     std::string Field(int x, int y, int cells) const {
-        return ScreenText(x, y, cells, settings.colours[13], kFieldBack);
+        return ScreenText(x, y, cells, settings.colours[kFigureForeground], kFieldBack);
     }
     std::string Grey(int x, int y, int cells) const { return ScreenText(x, y, cells, kPage, kFieldBack); }
 };
@@ -275,7 +270,7 @@ TEST_F(DataSynthesisTest, PageGeneratesWithTheDefaultsAndLeaves) {
     Bytes model(300, 0xEE);
     for (int k = 0; k < 256; k++) model[k] = static_cast<uint8_t>(k);
     EXPECT_EQ(File(), model);
-    EXPECT_EQ(synthFormula, "i");
+    EXPECT_EQ(synthesisOptions.formula, "i");
     EXPECT_EQ(editState.viewMode, 2);
     EXPECT_EQ(Field(24, 66, 1), "i");
     EXPECT_EQ(Field(480, 66, 15), "ubyte          ");
@@ -288,7 +283,7 @@ TEST_F(DataSynthesisTest, PageGeneratesWithTheDefaultsAndLeaves) {
     ClickButton(540, 230);
     RunPage();
     EXPECT_EQ(File(), (Bytes{5, 5, 5, 5}));
-    EXPECT_EQ(synthFormula, "5");
+    EXPECT_EQ(synthesisOptions.formula, "5");
 }
 
 TEST_F(DataSynthesisTest, PageOptionsCountsAndTypes) {
@@ -297,7 +292,7 @@ TEST_F(DataSynthesisTest, PageOptionsCountsAndTypes) {
     editState.blockEnd = 8;
     // Down twice from panel row 1's "ubyte" gives "uword", Up then "word"; with a block the relative
     // option starts on.
-    HeadlessKeys(kDown + kDown + kUp + "\r");
+    HeadlessKeys(std::string(kKeyDown) + kKeyDown + kKeyUp + "\r");
     RunPage();
     EXPECT_EQ(File(), (Bytes{0xEE, 0xEE, 0, 0, 1, 0, 2, 0, 0xEE, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(Field(480, 66, 5), "word ");
@@ -314,16 +309,16 @@ TEST_F(DataSynthesisTest, PageOptionsCountsAndTypes) {
     Click(100, 168, "\b3\r");
     HeadlessKeys("\b\bj + 1\r");
     RunPage();
-    EXPECT_EQ(synthWidth, 1);
-    EXPECT_EQ(synthHeight, 3);
-    EXPECT_EQ(synthTwoIndices, kOn);
+    EXPECT_EQ(synthesisOptions.width, 1);
+    EXPECT_EQ(synthesisOptions.height, 3);
+    EXPECT_EQ(synthesisOptions.twoIndices, kOn);
     EXPECT_EQ(File(), (Bytes{1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(Field(24, 162, 23), std::string(22, ' ') + "3");
 }
 
 TEST_F(DataSynthesisTest, PageShowsAFailureAndStays) {
     OpenDataFile(Bytes(8, 0xEE));
-    synthFormula = "12 / (3 - i)";
+    synthesisOptions.formula = "12 / (3 - i)";
     HeadlessKeys("\r");
     HeadlessKeys("\x1b");
     RunPage();
@@ -332,7 +327,7 @@ TEST_F(DataSynthesisTest, PageShowsAFailureAndStays) {
 
     // With writing off Generate is disabled and Enter does nothing; ESC, and Cancel, leave.
     OpenDataFile(Bytes(8, 0xEE), false);
-    synthFormula = "1";
+    synthesisOptions.formula = "1";
     HeadlessKeys("\r\x1b");
     RunPage();
     EXPECT_EQ(buttonTable[1].caption, " Generate ");
@@ -348,7 +343,7 @@ TEST_F(DataSynthesisTest, EscapeInterruptsALongRun) {
     // ESC, read between two batches of values, stops the run; the page stays until the next ESC.
     const Bytes original(3 * kSynthInterruptValues, 0xEE);
     OpenDataFile(original);
-    synthWidth = kSynthMaxCount;
+    synthesisOptions.width = kSynthMaxCount;
     HeadlessKeys("\r\x1b\x1b");
     RunPage();
     EXPECT_EQ(Message(), "Generation interrupted");

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/program_state.h"
 #include "platform/headless/headless.h"
 #include "shell/dialog_widgets.h"
 #include "shell/text_drawing.h"
@@ -16,11 +17,10 @@ class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HeadlessReset();
+        ResetProgramState();
         std::fill_n(FrameBuffer(), kScreenWidth * kScreenHeight, kUntouched);
-        buttonCount = 0;
     }
     void TearDown() override {
-        buttonCount = 0;
         fontBuffer.clear();
         currentFont = nullptr;
     }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/fixed_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M";
 const std::string kInf = "\xEC\xED";
 
 std::string Repeat(const std::string& key, int n) {
@@ -47,32 +48,32 @@ TEST(FloatFieldModel, KeySequences) {
         {"the sign of the whole text", "1.5", "2-", "-1.52", 0},
         {"the sign goes again", "-1.52", "-", "1.52", 0},
         {"a leading zero goes", "0.5", "2", ".52", 0},
-        {"a digit in the middle", "1.5", kLeft + "7", "1.75", 1},
-        {"right of the e: the exponent's sign", "1.5e+20", kLeft + "-", "1.5e-20", 1},
-        {"right of the e: no digits", "1.5e+20", kLeft + "7", "1.5e+20", 1},
-        {"before the point: the point moves left", "1.5e+20", Repeat(kLeft, 6) + "2", "1.25e+20", 5},
-        {"before the point with a sign", "-1.5e+20", Repeat(kLeft, 6) + "2", "-1.25e+20", 5},
-        {"before the leading digit", "1.5e+20", Repeat(kLeft, 7) + "2", "2.15e+20", 6},
-        {"before the point of a zero mantissa", "0.5e+3", Repeat(kLeft, 5) + "2", "2.5e+3", 5},
-        {"after the point with an exponent", "1.5e+20", Repeat(kLeft, 5) + "3", "1.35e+20", 5},
-        {"mantissa sign left of the e", "1.5e+20", Repeat(kLeft, 5) + "-", "-1.5e+20", 5},
+        {"a digit in the middle", "1.5", std::string(kKeyLeft) + "7", "1.75", 1},
+        {"right of the e: the exponent's sign", "1.5e+20", std::string(kKeyLeft) + "-", "1.5e-20", 1},
+        {"right of the e: no digits", "1.5e+20", std::string(kKeyLeft) + "7", "1.5e+20", 1},
+        {"before the point: the point moves left", "1.5e+20", Repeat(kKeyLeft, 6) + "2", "1.25e+20", 5},
+        {"before the point with a sign", "-1.5e+20", Repeat(kKeyLeft, 6) + "2", "-1.25e+20", 5},
+        {"before the leading digit", "1.5e+20", Repeat(kKeyLeft, 7) + "2", "2.15e+20", 6},
+        {"before the point of a zero mantissa", "0.5e+3", Repeat(kKeyLeft, 5) + "2", "2.5e+3", 5},
+        {"after the point with an exponent", "1.5e+20", Repeat(kKeyLeft, 5) + "3", "1.35e+20", 5},
+        {"mantissa sign left of the e", "1.5e+20", Repeat(kKeyLeft, 5) + "-", "-1.5e+20", 5},
         {"n on a negative number", "-3", "n", "-NaN", 0},
         {"n on a positive number", "3", "n", "NaN", 0},
         {"i then a digit", "7", "i5", "5", 0},
         {"i then the sign", "7", "i-", "-" + kInf, 0},
-        {"no cursor movement on a special text", "7", "n" + kLeft, "NaN", 0},
+        {"no cursor movement on a special text", "7", std::string("n") + kKeyLeft, "NaN", 0},
         {"a NaN start text is replaced by a digit", "NaN", "4", "4", 0},
         {"upper-case N is ignored", "3", "N", "3", 0},
-        {"a point", "12", kLeft + ".", "1.2", 1},
+        {"a point", "12", std::string(kKeyLeft) + ".", "1.2", 1},
         {"a second point is ignored", "1.2", ".", "1.2", 0},
         {"no point in the exponent", "1e+20", ".", "1e+20", 0},
         {"Backspace", "1.25", "\b", "1.2", 0},
         {"Backspace on the last digit leaves 0", "7", "\b", "0", 0},
-        {"Backspace on the exponent's sign drops the exponent", "1.5e+2", kLeft + "\b", "1.5", 0},
+        {"Backspace on the exponent's sign drops the exponent", "1.5e+2", std::string(kKeyLeft) + "\b", "1.5", 0},
         {"e changes nothing", "12", "e", "12", 0},
         {"a full field takes no digit", "12345678", "9", "12345678", 0},
         {"a full field's sign cuts its end", "12345678", "-", "-1234567", 0},
-        {"a full field with an exponent keeps it whole", "1.23e+20", Repeat(kLeft, 5) + "-", "-1.2e+20", 5},
+        {"a full field with an exponent keeps it whole", "1.23e+20", Repeat(kKeyLeft, 5) + "-", "-1.2e+20", 5},
     };
     for (const FloatCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +131,8 @@ TEST(Int64FieldModel, RangeTestedOnDigitStrings) {
         {"minus then zero then a digit", true, "D", "", "-05", "-5"},
         {"Backspace without range test", true, "D", "-12", "\b", "-1"},
         {"Backspace to a lone sign leaves 0", true, "D", "-1", "\b", "0"},
-        {"a digit in the middle", false, "D", "123", kLeft + "9", "1293"},
-        {"a sign left of the cursor goes, the cursor follows", true, "D", "-12", Repeat(kLeft, 3) + "-" + "4",
+        {"a digit in the middle", false, "D", "123", std::string(kKeyLeft) + "9", "1293"},
+        {"a sign left of the cursor goes, the cursor follows", true, "D", "-12", Repeat(kKeyLeft, 3) + "-" + "4",
          "412"},
     };
     for (const Int64Case& c : cases) {
@@ -172,7 +173,7 @@ TEST_F(EntryFieldTest, EnterAndEscOnScreen) {
     EXPECT_EQ(TrimBlanks(text), "1.52");
     EXPECT_EQ(text.size(), 64u);
     EXPECT_EQ(value, 1.52);
-    EXPECT_EQ(ScreenText(16, 292, 19, settings.colours[11], settings.colours[12]), std::string(15, ' ') + "1.52");
+    EXPECT_EQ(ScreenText(16, 292, 19, settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]), std::string(15, ' ') + "1.52");
 
     text = "3.25";
     HeadlessKeys("9-\x1b");

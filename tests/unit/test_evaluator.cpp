@@ -34,22 +34,20 @@ protected:
     void SetUp() override {
         savedState = editState;
         savedSeekOffset = settings.seekOffset;
-        consoleVarCount = 0;
+        ResetConsoleSession();
         mappedReads.clear();
         SetRandomSource(FixedRandom);
     }
     void TearDown() override {
-        for (ConsoleVariable& v : consoleVars) v = ConsoleVariable{};
-        consoleVarCount = 0;
-        SetRandomSource(nullptr);
+        ResetConsoleSession();
         editState = savedState;
         settings.seekOffset = savedSeekOffset;
     }
     void AddPlain(const std::string& name, const std::string& value) {
-        consoleVars[consoleVarCount++] = ConsoleVariable{name, value, 0, ""};
+        consoleSession.consoleVars[consoleSession.consoleVarCount++] = ConsoleVariable{name, value, 0, ""};
     }
     void AddMap(const std::string& name, uint64_t mappedOffset, const std::string& type) {
-        consoleVars[consoleVarCount++] = ConsoleVariable{name, "", mappedOffset, type};
+        consoleSession.consoleVars[consoleSession.consoleVarCount++] = ConsoleVariable{name, "", mappedOffset, type};
     }
 
     EditState savedState;

@@ -6,6 +6,8 @@
 #include "app/view_commands.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -17,8 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageDown = "\xff" "Q", kHome = "\xff" "G", kEnd = "\xff" "O";
 constexpr int kCtrl = 29;
 
 // The key with Ctrl held while the view reads it; released once the view has polled again.
@@ -89,12 +89,12 @@ protected:
         return ReadCells(FrameBuffer(), kScreenWidth, HexCharX(c), 16 + 16 * r, 1, Fg(false), Bg(false), editorFont);
     }
     std::string FileSeekShown(bool outOfRange = false) const {
-        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? 14 : 13], 0xFF202020));
+        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], 0xFF202020));
     }
     Bytes File() const { return ReadBytes(Path("data.bin")); }
 
-    static uint32_t Fg(bool selected) { return settings.colours[selected ? 2 : 0]; }
-    static uint32_t Bg(bool selected) { return settings.colours[selected ? 3 : 1]; }
+    static uint32_t Fg(bool selected) { return settings.colours[selected ? kSelectionForeground : kEditorForeground]; }
+    static uint32_t Bg(bool selected) { return settings.colours[selected ? kSelectionBackground : kEditorBackground]; }
 
     std::vector<uint8_t> editorFont;
 };
@@ -122,23 +122,23 @@ TEST_F(HexEditorTest, CursorMovesAndPageLimits) {
         Where expected;
     };
     const Case cases[] = {
-        {"Down near the end of a 100-byte file", 100, 90, [] { HeadlessKeys(kDown); }, {90, 81, 9, 0}},
-        {"End twice clamps to the last byte", 100, 1, [] { HeadlessKeys(kEnd + kEnd); }, {100, 1, 3, 6}},
-        {"End goes to column 15 first", 100, 1, [] { HeadlessKeys(kEnd); }, {16, 1, 15, 0}},
-        {"PgDn with no page beyond", 100, 5, [] { HeadlessKeys(kPageDown); }, {5, 1, 4, 0}},
-        {"PgDn then PgUp", 1000, 5, [] { HeadlessKeys(kPageDown + "\xff" "I"); }, {5, 1, 4, 0}},
-        {"PgDn clamps to the end", 600, 300, [] { HeadlessKeys(kDown + kDown + kDown + kDown + kPageDown); },
+        {"Down near the end of a 100-byte file", 100, 90, [] { HeadlessKeys(kKeyDown); }, {90, 81, 9, 0}},
+        {"End twice clamps to the last byte", 100, 1, [] { HeadlessKeys(std::string(kKeyEnd) + kKeyEnd); }, {100, 1, 3, 6}},
+        {"End goes to column 15 first", 100, 1, [] { HeadlessKeys(kKeyEnd); }, {16, 1, 15, 0}},
+        {"PgDn with no page beyond", 100, 5, [] { HeadlessKeys(kKeyPageDown); }, {5, 1, 4, 0}},
+        {"PgDn then PgUp", 1000, 5, [] { HeadlessKeys(std::string(kKeyPageDown) + "\xff" "I"); }, {5, 1, 4, 0}},
+        {"PgDn clamps to the end", 600, 300, [] { HeadlessKeys(std::string(kKeyDown) + kKeyDown + kKeyDown + kKeyDown + kKeyPageDown); },
          {600, 545, 7, 3}},
-        {"Up from row 0 scrolls a row", 1000, 40, [] { HeadlessKeys(kUp); }, {24, 17, 7, 0}},
-        {"Left wraps to the row above", 1000, 33, [] { HeadlessKeys(kLeft); }, {32, 17, 15, 0}},
-        {"Right at the last byte", 100, 100, [] { HeadlessKeys(kRight); }, {100, 97, 3, 0}},
-        {"Home goes to column 0, then to row 0", 1000, 40, [] { HeadlessKeys(kDown + kHome); }, {49, 33, 0, 1}},
-        {"Home twice", 1000, 40, [] { HeadlessKeys(kDown + kHome + kHome); }, {33, 33, 0, 0}},
-        {"Ctrl+End on 1000 bytes", 1000, 1, [] { CtrlKey(kEnd); }, {1000, 753, 7, 15}},
+        {"Up from row 0 scrolls a row", 1000, 40, [] { HeadlessKeys(kKeyUp); }, {24, 17, 7, 0}},
+        {"Left wraps to the row above", 1000, 33, [] { HeadlessKeys(kKeyLeft); }, {32, 17, 15, 0}},
+        {"Right at the last byte", 100, 100, [] { HeadlessKeys(kKeyRight); }, {100, 97, 3, 0}},
+        {"Home goes to column 0, then to row 0", 1000, 40, [] { HeadlessKeys(std::string(kKeyDown) + kKeyHome); }, {49, 33, 0, 1}},
+        {"Home twice", 1000, 40, [] { HeadlessKeys(std::string(kKeyDown) + kKeyHome + kKeyHome); }, {33, 33, 0, 0}},
+        {"Ctrl+End on 1000 bytes", 1000, 1, [] { CtrlKey(kKeyEnd); }, {1000, 753, 7, 15}},
         {"Ctrl+Z on 100 bytes", 100, 1, [] { HeadlessKeys("\x1a"); }, {100, 1, 3, 6}},
         {"Ctrl+End on an empty file", 0, 1, [] { HeadlessKeys("\x1a"); }, {1, 1, 0, 0}},
-        {"Ctrl+Home", 1000, 900, [] { CtrlKey(kHome); }, {1, 1, 0, 0}},
-        {"End after Ctrl was released", 1000, 900, [] { CtrlKey(kHome); HeadlessKeys(kEnd); }, {16, 1, 15, 0}},
+        {"Ctrl+Home", 1000, 900, [] { CtrlKey(kKeyHome); }, {1, 1, 0, 0}},
+        {"End after Ctrl was released", 1000, 900, [] { CtrlKey(kKeyHome); HeadlessKeys(kKeyEnd); }, {16, 1, 15, 0}},
         {"Ctrl+A", 1000, 900, [] { HeadlessKeys("\x01"); }, {1, 1, 0, 0}},
         {"the wheel down stops at the last full page", 1000, 20,
          [] { HeadlessSetIdleLimit(600); HeadlessMouse(300, 100, 0, -100); }, {756, 753, 3, 0}},
@@ -205,13 +205,13 @@ TEST_F(HexEditorTest, ValueEditWritesNibblesAndSteps) {
         {"4 on 0xFF", {0xFF, 0x10}, "4", {0x4F, 0x10}, {1, 1, 0, 0, 1}},
         {"4 then 1 on 0xFF", {0xFF, 0x10}, "41", {0x41, 0x10}, {2, 1, 1, 0, 0}},
         {"lower-case digits", {0xFF, 0x10}, "ab", {0xAB, 0x10}, {2, 1, 1, 0, 0}},
-        {"Right at the high digit takes the low one", {0xFF, 0x10}, kRight + "7", {0xF7, 0x10}, {2, 1, 1, 0, 0}},
-        {"Left at a high digit goes to the previous byte's high digit", {0xFF, 0x10}, kRight + kRight + kLeft + "5",
+        {"Right at the high digit takes the low one", {0xFF, 0x10}, std::string(kKeyRight) + "7", {0xF7, 0x10}, {2, 1, 1, 0, 0}},
+        {"Left at a high digit goes to the previous byte's high digit", {0xFF, 0x10}, std::string(kKeyRight) + kKeyRight + kKeyLeft + "5",
          {0x5F, 0x10}, {1, 1, 0, 0, 1}},
         {"+ on 0xFF", {0xFF}, "+", {0x00}, {1, 1, 0, 0}},
         {"= is +", {0x41}, "==", {0x43}, {1, 1, 0, 0}},
         {"- on 0x00", {0x00}, "-", {0xFF}, {1, 1, 0, 0}},
-        {"the last byte keeps the cursor", {0x00, 0x00}, kRight + kRight + "12", {0x00, 0x12}, {2, 1, 1, 0}},
+        {"the last byte keeps the cursor", {0x00, 0x00}, std::string(kKeyRight) + kKeyRight + "12", {0x00, 0x12}, {2, 1, 1, 0}},
         {"letters other than digits do nothing", {0x00}, "xyz ", {0x00}, {1, 1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -242,8 +242,8 @@ TEST_F(HexEditorTest, CharacterInputAndGrowth) {
     ExpectAt({5, 1, 4, 0}, "after four characters");
     EXPECT_EQ(Char(1, 0), "i");
     EXPECT_EQ(Pair(3, 0), "39");
-    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[13], 0xFF202020)), "4") << "File Size follows";
-    EXPECT_EQ(TrimBlanks(ScreenText(360, 332, 16, settings.colours[14], 0xFF202020)), "4")
+    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[kFigureForeground], 0xFF202020)), "4") << "File Size follows";
+    EXPECT_EQ(TrimBlanks(ScreenText(360, 332, 16, settings.colours[kFigureOutOfRange], 0xFF202020)), "4")
         << "File Seek of a cursor past the end is out of range";
 }
 
@@ -260,7 +260,7 @@ TEST_F(HexEditorTest, WritingOffEditsNothingAndTheMarkCoversBothDigits) {
         Open({0x12, 0x34}, writing);
         ReadPageBuffer();
         RenderHexPage();  // ends with the mark shown
-        uint32_t cursor = settings.colours[9];
+        uint32_t cursor = settings.colours[kEditorCursor];
         EXPECT_EQ(ReadPixel(HexPairX(0) + 2, 16 + 10), cursor) << writing;
         EXPECT_EQ(ReadPixel(HexPairX(0) + 10, 16 + 10) == cursor, !writing) << writing;
         EXPECT_EQ(ReadPixel(HexCharX(0) + 4, 16 + 14), cursor) << writing;
@@ -294,7 +294,7 @@ TEST_F(HexEditorTest, MouseSetsTheCursorAndTheBlock) {
     }
     EXPECT_EQ(Pair(11, 2, true), "2B") << "position 44 in the block";
     EXPECT_EQ(Pair(10, 2), "2A") << "position 43 outside";
-    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[13], 0xFF202020)), "4") << "Block Size";
+    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[kFigureForeground], 0xFF202020)), "4") << "Block Size";
 
     // Left on the low digit of column 9 row 1, then in the gap at x 230 on row 4.
     Restart();

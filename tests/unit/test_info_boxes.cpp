@@ -46,7 +46,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
     }
     // False when the box was still open when the scripted input ran out.
     static bool Closes(const std::function<void()>& box) {

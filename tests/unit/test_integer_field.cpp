@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/integer_field.h"
 #include "shell/settings.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M";
 
 std::string Repeat(const std::string& key, int n) {
     std::string out;
@@ -49,8 +50,8 @@ TEST(IntegerFieldModel, KeySequences) {
         {"digits build the number", "", 16, 16, 0, 1048576, "D", "100", "100", 0, 0},
         {"a digit that passes the maximum is refused", "", 16, 16, 0, 1048576, "D", "10000000", "1000000", 0, 0},
         {"1048577 stops at its last digit", "", 16, 16, 0, 1048576, "D", "1048577", "104857", 0, 0},
-        {"a zero in front of a number goes", "5", 16, 16, 0, 100, "D", kLeft + "0", "5", 1, 0},
-        {"a digit goes in at the cursor", "123", 16, 16, 0, 99999, "D", Repeat(kLeft, 2) + "9", "1923", 2, 0},
+        {"a zero in front of a number goes", "5", 16, 16, 0, 100, "D", std::string(kKeyLeft) + "0", "5", 1, 0},
+        {"a digit goes in at the cursor", "123", 16, 16, 0, 99999, "D", Repeat(kKeyLeft, 2) + "9", "1923", 2, 0},
         {"a full field shifts left", "FF00C8", 6, 8, 0, 0xFFFFFF, "H", "1", "F00C81", 0, 0},
         {"lower-case hex digits are taken as upper case", "", 16, 16, 0, kMax, "h", "ab", "AB", 0, 0},
         {"digits outside the base are ignored", "", 16, 16, 0, kMax, "O", "1897", "17", 0, 0},
@@ -60,20 +61,20 @@ TEST(IntegerFieldModel, KeySequences) {
         {"a lone sign is refused when 0 is not allowed", "", 16, 16, 1, 100, "D", "-", "", 0, 0},
         {"a sign, then 0 and 5, reads -5", "", 16, 16, -100, 100, "D", "-05", "-5", 0, 0},
         {"a sign left of the cursor is removed and the cursor follows", "-12", 16, 16, -100, 100, "D",
-         Repeat(kLeft, 3) + "-", "12", 2, 0},
+         Repeat(kKeyLeft, 3) + "-", "12", 2, 0},
         {"a sign in front of a full field is refused", "123", 3, 5, -999, 999, "D", "-", "123", 0, 0},
         {"hex with a sign", "", 16, 16, -100, 100, "H", "1F-", "-1F", 0, 0},
         {"Backspace on a lone digit leaves 0", "7", 16, 16, 0, 100, "D", "\b", "0", 0, 0},
         {"Backspace on a lone sign leaves 0", "-", 16, 16, -5, 5, "D", "\b", "0", 0, 0},
-        {"Backspace deletes left of the cursor", "1923", 16, 16, 0, 9999, "D", Repeat(kLeft, 2) + "\b", "123", 2, 0},
+        {"Backspace deletes left of the cursor", "1923", 16, 16, 0, 9999, "D", Repeat(kKeyLeft, 2) + "\b", "123", 2, 0},
         {"Backspace that leaves the range is refused", "15", 16, 16, 10, 100, "D", "\b", "15", 0, 0},
         {"Backspace with a blank left of the cursor does nothing", "12", 16, 16, 0, 100, "D",
-         Repeat(kLeft, 5) + "\b", "12", 2, 0},
-        {"Left stops at the first character", "12", 16, 16, 0, 100, "D", Repeat(kLeft, 4), "12", 2, 0},
-        {"Right stops at the end", "12", 16, 16, 0, 100, "D", kLeft + Repeat(kRight, 3), "12", 0, 0},
+         Repeat(kKeyLeft, 5) + "\b", "12", 2, 0},
+        {"Left stops at the first character", "12", 16, 16, 0, 100, "D", Repeat(kKeyLeft, 4), "12", 2, 0},
+        {"Right stops at the end", "12", 16, 16, 0, 100, "D", std::string(kKeyLeft) + Repeat(kKeyRight, 3), "12", 0, 0},
         {"Left past the first visible digit scrolls", "1234567890123456", 16, 16, 0, kMax, "D",
-         Repeat(kLeft, 15), "1234567890123456", 15, 1},
-        {"Right scrolls back", "1234567890123456", 16, 16, 0, kMax, "D", Repeat(kLeft, 16) + Repeat(kRight, 15),
+         Repeat(kKeyLeft, 15), "1234567890123456", 15, 1},
+        {"Right scrolls back", "1234567890123456", 16, 16, 0, kMax, "D", Repeat(kKeyLeft, 16) + Repeat(kKeyRight, 15),
          "1234567890123456", 1, 1},
         {"the leading ! is not shown", "!65", 16, 16, 0, 1000, "D", "6", "656", 0, 0},
     };
@@ -100,10 +101,10 @@ TEST(IntegerFieldModel, ValuesAndMarkers) {
     IntegerField many("1234567890123456", 16, 16, 0, std::numeric_limits<int64_t>::max(), "D");
     EXPECT_EQ(many.VisibleCells(), "\x10" "34567890123456 ");
     EXPECT_EQ(many.CursorCell(), 15);
-    Type(many, Repeat(kLeft, 15));
+    Type(many, Repeat(kKeyLeft, 15));
     EXPECT_EQ(many.VisibleCells(), "\x10" "23456789012345\x11");
     EXPECT_EQ(many.CursorCell(), 1) << "the cursor stands before the first visible digit";
-    Type(many, kLeft);
+    Type(many, kKeyLeft);
     EXPECT_EQ(many.VisibleCells(), " 12345678901234\x11");
 }
 
@@ -146,10 +147,10 @@ TEST_F(IntegerFieldScreen, EnterGivesTheEditedTextAndEscTheOneItWasGiven) {
 TEST_F(IntegerFieldScreen, DrawsMarkersDigitsAndTheCursorLine) {
     std::string text = "1234567890123456";
     int64_t value = 0;
-    HeadlessKeys(Repeat(kLeft, 15) + "\x1b");
+    HeadlessKeys(Repeat(kKeyLeft, 15) + "\x1b");
     HeadlessSetIdleLimit(1000);
     EditIntegerField(100, 200, text, 16, 16, 0, std::numeric_limits<int64_t>::max(), "D", value);
-    const uint32_t fg = settings.colours[11], bg = settings.colours[12], cursor = settings.colours[10];
+    const uint32_t fg = settings.colours[kDatatypeForeground], bg = settings.colours[kDatatypeBackground], cursor = settings.colours[kDatatypeCursor];
     // The last drawing: scrolled by one, the cursor line on the left column of cell 1.
     EXPECT_EQ(ScreenText(100, 200, 1, fg, bg), "\x10");
     EXPECT_EQ(ScreenText(116, 200, 13, fg, bg), "3456789012345");

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
@@ -30,7 +31,7 @@ TEST_F(MainScreenTest, MenuBarAndPanelLabelsReadBack) {
     currentFont = EditorFont();
     menuHighlight = 2;
     DrawMainScreen();
-    EXPECT_EQ(ScreenText(0, 0, 80, settings.colours[4], settings.colours[5]),
+    EXPECT_EQ(ScreenText(0, 0, 80, settings.colours[kMenuForeground], settings.colours[kMenuBackground]),
               "    Data    Blocks    Settings    Help" + std::string(42, ' '));
     for (int i = 1; i <= 8; i++) {
         std::string name = panelSlots[i - 1].name.Get();
@@ -51,7 +52,7 @@ TEST_F(MainScreenTest, PanelFrameAndBlockBoxEdges) {
     for (int x : {0, 320, 639}) {
         EXPECT_EQ(ReadPixel(x, 272), 0xFF808080u);
         EXPECT_EQ(ReadPixel(x, 273), 0xFF808080u);
-        EXPECT_EQ(ReadPixel(x, 15), settings.colours[5]);
+        EXPECT_EQ(ReadPixel(x, 15), settings.colours[kMenuBackground]);
     }
     EXPECT_EQ(ReadPixel(1, 274), kPanel);
     EXPECT_EQ(ReadPixel(354, 370), 0xFF787878u);

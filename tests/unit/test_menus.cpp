@@ -4,6 +4,7 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "app/command_dispatch.h"
+#include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
 #include "app/hot_keys.h"
@@ -157,11 +158,11 @@ TEST_F(MenuTest, EscapeClosesAnOpenMenu) {
 }
 
 TEST_F(MenuTest, ItemUnderThePointerIsHighlightedAndRestored) {
-    const uint32_t bg = settings.colours[15];
+    const uint32_t bg = settings.colours[kSelectedOptionBackground];
     Script({At(40, 8, 1), At(60, 50, 1)});
     EXPECT_THROW(RunPullDownMenu(1), HeadlessScriptEnd);
     EXPECT_EQ(ScreenText(24, 48, 27, kMenuText, bg), " Hex editor" + std::string(16, ' '));
-    EXPECT_EQ(ScreenText(240, 48, 3, settings.colours[16], bg), "F3 ");
+    EXPECT_EQ(ScreenText(240, 48, 3, settings.colours[kMenuShortcutForeground], bg), "F3 ");
 
     FillPattern();
     Script({At(40, 8, 1), At(60, 50, 1), At(60, 70, 1)});
@@ -182,13 +183,13 @@ TEST_F(MenuTest, TitleUnderThePointerIsHighlighted) {
         EXPECT_EQ(menuHighlight, c.highlight) << c.x << "," << c.y;
     }
     HandleMenuBar(40, 8, 0, RunMenuCommand);
-    EXPECT_EQ(ScreenText(24, 0, 6, settings.colours[6], settings.colours[7]), " Data ");
+    EXPECT_EQ(ScreenText(24, 0, 6, settings.colours[kSelectedMenuForeground], settings.colours[kSelectedMenuBackground]), " Data ");
     int unlocks = HeadlessUnlockCount();
     HandleMenuBar(50, 9, 0, RunMenuCommand);
     EXPECT_EQ(HeadlessUnlockCount(), unlocks) << "the same title is not drawn again";
     HandleMenuBar(100, 8, 0, RunMenuCommand);
-    EXPECT_EQ(ScreenText(24, 0, 6, settings.colours[4], settings.colours[5]), " Data ");
-    EXPECT_EQ(ScreenText(88, 0, 8, settings.colours[6], settings.colours[7]), " Blocks ");
+    EXPECT_EQ(ScreenText(24, 0, 6, settings.colours[kMenuForeground], settings.colours[kMenuBackground]), " Data ");
+    EXPECT_EQ(ScreenText(88, 0, 8, settings.colours[kSelectedMenuForeground], settings.colours[kSelectedMenuBackground]), " Blocks ");
 }
 
 TEST_F(MenuTest, MenuOpensOnlyOnTheLeftButtonOverAnAlreadyHighlightedTitle) {

@@ -6,7 +6,9 @@
 
 #include "app/view_commands.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/settings.h"
@@ -19,8 +21,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q", kHome = "\xff" "G";
 constexpr int kShift = 42;
 
 Bytes Counting(size_t n) {
@@ -108,7 +108,7 @@ protected:
         }
     }
     std::string Figure(int x, int y, int cells) const {
-        return TrimBlanks(ScreenText(x, y, cells, settings.colours[13], 0xFF202020));
+        return TrimBlanks(ScreenText(x, y, cells, settings.colours[kFigureForeground], 0xFF202020));
     }
     std::string Label(int x, int y, int cells) const { return ScreenText(x, y, cells, 0xFFB4B4B4, 0xFF404040); }
 };
@@ -148,24 +148,24 @@ TEST_F(PixelMapViewerTest, KeysMoveTheCursorAndWindowWithinTheirLimits) {
     };
     const uint64_t lastRow = 1 + 63 * 128;
     const Case cases[] = {
-        {"Down in the last window row scrolls", 128 * 100, [&] { editState.cursorPos = lastRow + 5; }, kDown,
+        {"Down in the last window row scrolls", 128 * 100, [&] { editState.cursorPos = lastRow + 5; }, kKeyDown,
          {lastRow + 5 + 128, 5, 63, 0, 1, 1}},
-        {"Down past the editable end", 200, [] { editState.cursorPos = 100; }, kDown, {100, 99, 0, 0, 0, 1}},
+        {"Down past the editable end", 200, [] { editState.cursorPos = 100; }, kKeyDown, {100, 99, 0, 0, 0, 1}},
         {"Up from row 0 scrolls the window", 128 * 100, [] { editState.cursorPos = 1 + 3 * 128; editState.mapOffsetY = 3; },
-         kUp, {1 + 2 * 128, 0, 0, 0, 2, 1}},
-        {"Up at the top", 1000, [] {}, kUp, {1, 0, 0, 0, 0, 1}},
-        {"Left at the reference point", 1000, [] {}, kLeft, {1, 0, 0, 0, 0, 1}},
+         kKeyUp, {1 + 2 * 128, 0, 0, 0, 2, 1}},
+        {"Up at the top", 1000, [] {}, kKeyUp, {1, 0, 0, 0, 0, 1}},
+        {"Left at the reference point", 1000, [] {}, kKeyLeft, {1, 0, 0, 0, 0, 1}},
         {"Left at column 0 scrolls", 1000, [] { settings.mapWidth = 200; editState.cursorPos = 11; editState.mapOffsetX = 10; },
-         kLeft, {10, 0, 0, 9, 0, 1}},
-        {"Right at the map's last column", 1000, [] { editState.cursorPos = 128; }, kRight, {128, 127, 0, 0, 0, 1}},
+         kKeyLeft, {10, 0, 0, 9, 0, 1}},
+        {"Right at the map's last column", 1000, [] { editState.cursorPos = 128; }, kKeyRight, {128, 127, 0, 0, 0, 1}},
         {"Right at the window's last column scrolls", 1000, [] { settings.mapWidth = 200; editState.cursorPos = 160; },
-         kRight, {161, 159, 0, 1, 0, 1}},
-        {"PgUp within the first page", 20000, [] { editState.cursorPos = editState.pageTop = 500; }, kPageUp,
+         kKeyRight, {161, 159, 0, 1, 0, 1}},
+        {"PgUp within the first page", 20000, [] { editState.cursorPos = editState.pageTop = 500; }, kKeyPageUp,
          {1, 0, 0, 0, 0, 1}},
-        {"PgDn moves cursor and reference by a page", 20000, [] { editState.cursorPos = 3; }, kPageDown,
+        {"PgDn moves cursor and reference by a page", 20000, [] { editState.cursorPos = 3; }, kKeyPageDown,
          {3 + 8192, 2, 0, 0, 0, 1 + 8192}},
-        {"PgDn near the end", 8000, [] { editState.cursorPos = 3; }, kPageDown, {8000, 67, 61, 0, 0, 125}},
-        {"Home does nothing", 1000, [] { editState.cursorPos = 300; }, kHome, {300, 43, 2, 0, 0, 1}},
+        {"PgDn near the end", 8000, [] { editState.cursorPos = 3; }, kKeyPageDown, {8000, 67, 61, 0, 0, 125}},
+        {"Home does nothing", 1000, [] { editState.cursorPos = 300; }, kKeyHome, {300, 43, 2, 0, 0, 1}},
         {"w keeps the cursor on its cell", 128 * 100, [] { editState.cursorPos = 1 + 5 * 128; editState.mapOffsetY = 2; },
          "w", {1 + 5 * 128, 0, 4, 0, 1, 1}},
         {"s at row 0 takes the cursor along", 128 * 100, [] { editState.cursorPos = 1 + 2 * 128; editState.mapOffsetY = 2; },
@@ -231,7 +231,7 @@ TEST_F(PixelMapViewerTest, WidthZoomAndCellWidthStopAtTheirLimits) {
         EXPECT_EQ(settings.mapCellBytes, c.bytes) << c.what;
         EXPECT_EQ(Figure(16, 312, 16), std::to_string(c.width)) << c.what;
         std::string bits = std::to_string(8 * c.bytes) + " bits";
-        EXPECT_EQ(ScreenText(568, 312, 7, settings.colours[13], 0xFF202020), std::string(7 - bits.size(), ' ') + bits)
+        EXPECT_EQ(ScreenText(568, 312, 7, settings.colours[kFigureForeground], 0xFF202020), std::string(7 - bits.size(), ' ') + bits)
             << c.what;
     }
 

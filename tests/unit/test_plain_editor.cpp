@@ -6,6 +6,8 @@
 #include "app/view_commands.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -18,9 +20,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kLeft = "\xff" "K", kRight = "\xff" "M";
-const std::string kPageUp = "\xff" "I", kPageDown = "\xff" "Q", kHome = "\xff" "G", kEnd = "\xff" "O";
-const std::string kF2 = "\xff" "<", kF3 = "\xff" "=";
 constexpr int kCtrl = 29;
 
 std::string Repeat(const std::string& key, int n) {
@@ -94,12 +93,12 @@ protected:
     }
     std::string Cell(int c, int r, bool selected = false) const { return Cells(c, r, 1, selected); }
     std::string FileSeekShown(bool outOfRange = false) const {
-        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? 14 : 13], 0xFF202020));
+        return TrimBlanks(ScreenText(360, 332, 16, settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], 0xFF202020));
     }
     Bytes File() const { return ReadBytes(Path("data.bin")); }
 
-    static uint32_t Fg(bool selected) { return settings.colours[selected ? 2 : 0]; }
-    static uint32_t Bg(bool selected) { return settings.colours[selected ? 3 : 1]; }
+    static uint32_t Fg(bool selected) { return settings.colours[selected ? kSelectionForeground : kEditorForeground]; }
+    static uint32_t Bg(bool selected) { return settings.colours[selected ? kSelectionBackground : kEditorBackground]; }
 
     std::vector<uint8_t> editorFont;
 };
@@ -127,31 +126,31 @@ TEST_F(PlainEditorTest, CursorMovesAndPageLimits) {
     auto keys = [](const std::string& k) { return [k] { HeadlessKeys(k); }; };
     const Case cases[] = {
         {"entering with the cursor at 1000", 2000, 1000, [] {}, {1000, 961, 39, 0}},
-        {"Ctrl+End on 2000 bytes lands in row 15", 2000, 1, [] { CtrlKey(kEnd); }, {2000, 721, 79, 15}},
+        {"Ctrl+End on 2000 bytes lands in row 15", 2000, 1, [] { CtrlKey(kKeyEnd); }, {2000, 721, 79, 15}},
         {"Ctrl+Z on 1279 bytes stays on the first page", 1279, 1, keys("\x1a"), {1279, 1, 78, 15}},
         {"Ctrl+Z on 1281 bytes", 1281, 1, keys("\x1a"), {1281, 81, 0, 15}},
         {"Ctrl+End on an empty file", 0, 1, keys("\x1a"), {1, 1, 0, 0}},
         {"Ctrl+A from far away", 2000, 1900, keys("\x01"), {1, 1, 0, 0}},
-        {"Ctrl+Home", 2000, 1900, [] { CtrlKey(kHome); }, {1, 1, 0, 0}},
-        {"PgDn from the first page", 2000, 5, keys(kPageDown), {1285, 1281, 4, 0}},
-        {"a second PgDn has no page to go to", 2000, 5, keys(kPageDown + kPageDown), {1285, 1281, 4, 0}},
-        {"PgDn clamps the cursor to the end", 2000, 700, keys(Repeat(kDown, 10) + kPageDown), {2000, 1921, 79, 0}},
-        {"PgUp near the top goes to the first page", 2000, 100, keys(kPageUp), {20, 1, 19, 0}},
-        {"PgUp by a page", 2000, 1500, keys(kPageUp), {220, 161, 59, 0}},
-        {"Up from row 0 scrolls a row", 2000, 200, keys(kUp), {120, 81, 39, 0}},
-        {"Up on the file's first row", 2000, 40, keys(kUp), {40, 1, 39, 0}},
-        {"Down below row 15 scrolls a row", 2000, 5, keys(Repeat(kDown, 16)), {1285, 81, 4, 15}},
-        {"Down past the end of a 100-byte file", 100, 30, keys(kDown), {30, 1, 29, 0}},
-        {"Left wraps to column 79 of the row above", 2000, 1, keys(kDown + kLeft), {80, 1, 79, 0}},
-        {"Left above row 0 scrolls", 2000, 81, keys(kLeft), {80, 1, 79, 0}},
-        {"Left at position 1", 2000, 1, keys(kLeft), {1, 1, 0, 0}},
-        {"Right wraps to the next row", 2000, 80, keys(kRight), {81, 1, 0, 1}},
-        {"Right below row 15 scrolls", 2000, 1, keys(kEnd + kEnd + kRight), {1281, 81, 0, 15}},
-        {"Right at the last byte", 100, 100, keys(kRight), {100, 81, 19, 0}},
-        {"End goes to column 79 first", 2000, 5, keys(kEnd), {80, 1, 79, 0}},
-        {"End twice is clamped to the last byte", 100, 5, keys(kEnd + kEnd), {100, 1, 19, 1}},
-        {"Home goes to column 0", 2000, 5, keys(kDown + kDown + kHome), {161, 1, 0, 2}},
-        {"Home twice goes to the page's first byte", 2000, 5, keys(kDown + kHome + kHome), {1, 1, 0, 0}},
+        {"Ctrl+Home", 2000, 1900, [] { CtrlKey(kKeyHome); }, {1, 1, 0, 0}},
+        {"PgDn from the first page", 2000, 5, keys(kKeyPageDown), {1285, 1281, 4, 0}},
+        {"a second PgDn has no page to go to", 2000, 5, keys(std::string(kKeyPageDown) + kKeyPageDown), {1285, 1281, 4, 0}},
+        {"PgDn clamps the cursor to the end", 2000, 700, keys(Repeat(kKeyDown, 10) + kKeyPageDown), {2000, 1921, 79, 0}},
+        {"PgUp near the top goes to the first page", 2000, 100, keys(kKeyPageUp), {20, 1, 19, 0}},
+        {"PgUp by a page", 2000, 1500, keys(kKeyPageUp), {220, 161, 59, 0}},
+        {"Up from row 0 scrolls a row", 2000, 200, keys(kKeyUp), {120, 81, 39, 0}},
+        {"Up on the file's first row", 2000, 40, keys(kKeyUp), {40, 1, 39, 0}},
+        {"Down below row 15 scrolls a row", 2000, 5, keys(Repeat(kKeyDown, 16)), {1285, 81, 4, 15}},
+        {"Down past the end of a 100-byte file", 100, 30, keys(kKeyDown), {30, 1, 29, 0}},
+        {"Left wraps to column 79 of the row above", 2000, 1, keys(std::string(kKeyDown) + kKeyLeft), {80, 1, 79, 0}},
+        {"Left above row 0 scrolls", 2000, 81, keys(kKeyLeft), {80, 1, 79, 0}},
+        {"Left at position 1", 2000, 1, keys(kKeyLeft), {1, 1, 0, 0}},
+        {"Right wraps to the next row", 2000, 80, keys(kKeyRight), {81, 1, 0, 1}},
+        {"Right below row 15 scrolls", 2000, 1, keys(std::string(kKeyEnd) + kKeyEnd + kKeyRight), {1281, 81, 0, 15}},
+        {"Right at the last byte", 100, 100, keys(kKeyRight), {100, 81, 19, 0}},
+        {"End goes to column 79 first", 2000, 5, keys(kKeyEnd), {80, 1, 79, 0}},
+        {"End twice is clamped to the last byte", 100, 5, keys(std::string(kKeyEnd) + kKeyEnd), {100, 1, 19, 1}},
+        {"Home goes to column 0", 2000, 5, keys(std::string(kKeyDown) + kKeyDown + kKeyHome), {161, 1, 0, 2}},
+        {"Home twice goes to the page's first byte", 2000, 5, keys(std::string(kKeyDown) + kKeyHome + kKeyHome), {1, 1, 0, 0}},
         {"the wheel down goes on while the page ends within the file", 2001, 20,
          [] { HeadlessSetIdleLimit(600); HeadlessMouse(300, 100, 0, -100); }, {820, 801, 19, 0}},
         {"the wheel up stops at the top, the cursor riding on row 15", 2000, 2000,
@@ -192,13 +191,13 @@ TEST_F(PlainEditorTest, SwitchingToTheHexViewAndBackKeepsTheFilePosition) {
     Open(Letters(2000), false);
     editState.cursorPos = 1000;
     editState.prevViewMode = 2;
-    HeadlessKeys(kF3);
+    HeadlessKeys(kKeyF3);
     EXPECT_TRUE(Run());
     EXPECT_EQ(editState.viewMode, 2);
     ExpectAt({1000, 961, 39, 0}, "plain, before F3");
 
     Restart();
-    HeadlessKeys(kDown + kF2);  // one hex row down: position 1016
+    HeadlessKeys(std::string(kKeyDown) + kKeyF2);  // one hex row down: position 1016
     EXPECT_TRUE(Run(RunHexEditor));
     EXPECT_EQ(editState.viewMode, 1);
     EXPECT_EQ(editState.prevViewMode, 2);
@@ -256,12 +255,12 @@ TEST_F(PlainEditorTest, EditsWriteTheFileAndTheCell) {
             }
         }
     }
-    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[13], 0xFF202020)), "3") << "File Size follows";
+    EXPECT_EQ(TrimBlanks(ScreenText(496, 332, 16, settings.colours[kFigureForeground], 0xFF202020)), "3") << "File Size follows";
 
     // Typing on the last cell of the page scrolls a row: the typed cell is then the last of row 14.
     Open(Letters(2000), true);
     editState.charInputMode = kOn;
-    HeadlessKeys(kEnd + kEnd + "x");
+    HeadlessKeys(std::string(kKeyEnd) + kKeyEnd + "x");
     EXPECT_FALSE(Run());
     ExpectAt({1281, 81, 0, 15}, "past the last cell");
     EXPECT_EQ(File()[1279], 'x');
@@ -286,7 +285,7 @@ TEST_F(PlainEditorTest, WritingOffEditsNothingAndTheMarkIsAlwaysTheSame) {
         SyncPlainCursor();
         ReadPageBuffer();
         RenderPlainPage();  // ends with the mark shown
-        uint32_t cursor = settings.colours[9];
+        uint32_t cursor = settings.colours[kEditorCursor];
         int x = PlainCharX(2), y = 16 + 16;
         for (int dx : {0, 7}) {
             EXPECT_EQ(ReadPixel(x + dx, y + 8), cursor) << m.writing << m.charInput;
@@ -321,7 +320,7 @@ TEST_F(PlainEditorTest, MouseSetsTheCursorAndTheBlock) {
     EXPECT_EQ(Cells(43, 0, 4, true), "RSTU") << "positions 44..47 in the block";
     EXPECT_EQ(Cell(42, 0), "Q");
     EXPECT_EQ(Cell(47, 0), "V");
-    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[13], 0xFF202020)), "4") << "Block Size";
+    EXPECT_EQ(TrimBlanks(ScreenText(424, 412, 16, settings.colours[kFigureForeground], 0xFF202020)), "4") << "Block Size";
 
     // A left drag moves the cursor on every pass; x 639 is column 79.
     Restart();
@@ -370,7 +369,7 @@ TEST_F(PlainEditorTest, BlockRunsSpanRowsAndBytesPastTheEnd) {
     RenderPlainPage();
     BlinkPlainCursor(0);
     EXPECT_EQ(Cell(19, 1, true), std::string(1, LetterAt(100)));
-    EXPECT_EQ(ReadPixel(PlainCharX(79) + 4, 16 + 16 * 15 + 8), settings.colours[3]);
+    EXPECT_EQ(ReadPixel(PlainCharX(79) + 4, 16 + 16 * 15 + 8), settings.colours[kSelectionBackground]);
 }
 
 TEST_F(PlainEditorTest, AFailedWriteIsReportedAndThePageShowsTheFile) {

@@ -5,6 +5,8 @@
 #include "console/script_editor.h"
 #include "console/script_store.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -12,7 +14,6 @@
 
 namespace {
 
-const std::string kUp = "\xff" "H", kDown = "\xff" "P", kRight = "\xff" "M", kClose = "\xff" "k";
 
 class ScriptEditorTest : public ProgramDirTest {
 protected:
@@ -43,7 +44,7 @@ protected:
         EditScript();
     }
     std::string Row(int r, int cells = 20) const {
-        return ScreenText(8, 16 + 16 * r, cells, settings.colours[17], settings.colours[18]);
+        return ScreenText(8, 16 + 16 * r, cells, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]);
     }
     using LineList = std::vector<std::string>;
 };
@@ -52,21 +53,21 @@ TEST_F(ScriptEditorTest, EnterSplitsTheLineAtTheCursor) {
     Script({"abc"});
     Edit("\r\x1b");
     EXPECT_EQ(Lines(), (LineList{"", "abc"}));
-    EXPECT_EQ(scriptCurrentLine, 2);
-    EXPECT_EQ(scriptLast, 2);
+    EXPECT_EQ(consoleSession.scriptCurrentLine, 2);
+    EXPECT_EQ(consoleSession.scriptLast, 2);
     EXPECT_EQ(editState.viewMode, 2);
 
     Script({"abcdef", "z"});
-    Edit(kRight + kRight + kRight + "\r" + kDown + "!" + kUp + "\x1b");
+    Edit(std::string(kKeyRight) + kKeyRight + kKeyRight + "\r" + kKeyDown + "!" + kKeyUp + "\x1b");
     // The column stays where it was: 0 after the split.
     EXPECT_EQ(Lines(), (LineList{"abc", "def", "!z"}));
-    EXPECT_EQ(scriptLast, 2);
+    EXPECT_EQ(consoleSession.scriptLast, 2);
     EXPECT_EQ(Row(0), "    1 abc           ");
     EXPECT_EQ(Row(2), "    3 !z            ");
 
     // Enter on the last line makes the new line the last, so an appended line follows it.
     Script({"a"});
-    Edit(kRight + "x\r\x1b");
+    Edit(std::string(kKeyRight) + "x\r\x1b");
     AppendScriptLine("b");
     EXPECT_EQ(Lines(), (LineList{"ax", "", "b"}));
 }
@@ -76,7 +77,7 @@ TEST_F(ScriptEditorTest, TypingFollowedByEscapeIsDropped) {
     Edit("xyz\x1b");
     EXPECT_EQ(Lines(), (LineList{"abc", "def"}));
     // Up and Down move to the neighbours, not past the ends; the close key does nothing.
-    Edit(kUp + kDown + kDown + kDown + kClose + "!\r\x1b");
+    Edit(std::string(kKeyUp) + kKeyDown + kKeyDown + kKeyDown + kKeyCloseWindow + "!\r\x1b");
     EXPECT_EQ(Lines(), (LineList{"abc", "!", "def"}));
 }
 
@@ -85,20 +86,20 @@ TEST_F(ScriptEditorTest, ThePageScrollsAtItsEdges) {
     for (int i = 1; i <= 16; i++) lines.push_back("line " + std::to_string(i));
     Script(lines);
     std::string keys;
-    for (int i = 0; i < 15; i++) keys += kDown;
+    for (int i = 0; i < 15; i++) keys += kKeyDown;
     Edit(keys + "\r\x1b");
-    EXPECT_EQ(scriptTopNumber, 2);
-    EXPECT_EQ(scriptTopLine, 2);
+    EXPECT_EQ(consoleSession.scriptTopNumber, 2);
+    EXPECT_EQ(consoleSession.scriptTopLine, 2);
     EXPECT_EQ(Row(0), "    2 line 2        ");
     EXPECT_EQ(Row(14), "   16               ");
 
     // Reopened, the editor is where it was left; Up at the top row scrolls back.
     keys.clear();
-    for (int i = 0; i < 16; i++) keys += kUp;
+    for (int i = 0; i < 16; i++) keys += kKeyUp;
     Edit(keys + "\x1b");
-    EXPECT_EQ(scriptTopNumber, 1);
-    EXPECT_EQ(scriptTopLine, 1);
-    EXPECT_EQ(scriptCurrentLine, 1);
+    EXPECT_EQ(consoleSession.scriptTopNumber, 1);
+    EXPECT_EQ(consoleSession.scriptTopLine, 1);
+    EXPECT_EQ(consoleSession.scriptCurrentLine, 1);
     EXPECT_EQ(Row(1), "    2 line 2        ");
 }
 
@@ -107,8 +108,8 @@ TEST_F(ScriptEditorTest, ALongLineShowsItsFirst72Characters) {
     for (int i = 0; i < 100; i++) line += static_cast<char>('a' + i % 26);
     Script({"x", line});
     Edit("\x1b");
-    EXPECT_EQ(ScreenText(8, 32, 6, settings.colours[17], settings.colours[18]), "    2 ");
-    EXPECT_EQ(ScreenText(56, 32, 73, settings.colours[17], settings.colours[18]), line.substr(0, 72) + " ");
+    EXPECT_EQ(ScreenText(8, 32, 6, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]), "    2 ");
+    EXPECT_EQ(ScreenText(56, 32, 73, settings.colours[kConsoleForeground], settings.colours[kConsoleBackground]), line.substr(0, 72) + " ");
 }
 
 TEST_F(ScriptEditorTest, AFullStoreTakesNoNewLine) {
@@ -117,7 +118,7 @@ TEST_F(ScriptEditorTest, AFullStoreTakesNoNewLine) {
     EXPECT_FALSE(AppendScriptLine("one too many"));
     Edit("\r\x1b");
     EXPECT_EQ(Lines().size(), 2000u);
-    EXPECT_EQ(scriptCurrentLine, 1);
+    EXPECT_EQ(consoleSession.scriptCurrentLine, 1);
     EXPECT_EQ(ScriptSlot(1).text, "l");
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
@@ -16,17 +17,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M", kHome = "\xff" "G", kEnd = "\xff" "O", kDelete = "\xff" "S";
 
 class SearchDialogTest : public ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
-        findText.clear();
-        replaceText.clear();
-        searchScope = numericSearch = caseSensitive = 0;
         Open(Bytes{'.', 'a', 'b', 'c', '.', 'a', 'b', 'c', '.'});
     }
     void TearDown() override {
@@ -51,7 +47,7 @@ protected:
         EXPECT_EQ(buttonCount, 0);
     }
     static std::string Options() {
-        return std::to_string(numericSearch ? 1 : 0) + std::to_string(caseSensitive ? 1 : 0) + std::to_string(searchScope);
+        return std::to_string(searchOptions.numericSearch ? 1 : 0) + std::to_string(searchOptions.caseSensitive ? 1 : 0) + std::to_string(searchOptions.searchScope);
     }
 };
 
@@ -69,9 +65,9 @@ TEST_F(SearchDialogTest, OptionRulesKeepTheOptionsConsistent) {
         {"000", false, 3, "000"}, {"100", false, 4, "100"},
     };
     for (const Case& c : cases) {
-        numericSearch = c.start[0] == '1' ? kOn : kOff;
-        caseSensitive = c.start[1] == '1' ? kOn : kOff;
-        searchScope = static_cast<uint8_t>(c.start[2] - '0');
+        searchOptions.numericSearch = c.start[0] == '1' ? kOn : kOff;
+        searchOptions.caseSensitive = c.start[1] == '1' ? kOn : kOff;
+        searchOptions.searchScope = static_cast<uint8_t>(c.start[2] - '0');
         editState.blockStart = c.block ? 2 : 0;
         editState.blockEnd = c.block ? 4 : 0;
         ToggleSearchOption(c.option);
@@ -80,14 +76,14 @@ TEST_F(SearchDialogTest, OptionRulesKeepTheOptionsConsistent) {
 }
 
 TEST_F(SearchDialogTest, FieldsTakeKeysAndHoldSixtyCharacters) {
-    HeadlessKeys("abd" + kLeft + "c" + kEnd + "e" + kHome + kDelete + "\t" + std::string(61, 'x') + "\b" + "\x1b");
+    HeadlessKeys(std::string("abd") + kKeyLeft + "c" + kKeyEnd + "e" + kKeyHome + kKeyDelete + "\t" + std::string(61, 'x') + "\b" + "\x1b");
     Run();
-    EXPECT_EQ(findText, "bcde");
-    EXPECT_EQ(replaceText, std::string(59, 'x'));
+    EXPECT_EQ(searchOptions.findText, "bcde");
+    EXPECT_EQ(searchOptions.replaceText, std::string(59, 'x'));
     // The page starts with the Find field active, the texts as they were left.
-    HeadlessKeys(kRight + "Z\x1b");
+    HeadlessKeys(std::string(kKeyRight) + "Z\x1b");
     Run();
-    EXPECT_EQ(findText, "bZcde");
+    EXPECT_EQ(searchOptions.findText, "bZcde");
 }
 
 TEST_F(SearchDialogTest, ChangeNeedsAReplacementAndWriting) {
@@ -102,7 +98,7 @@ TEST_F(SearchDialogTest, ChangeNeedsAReplacementAndWriting) {
         {"\tx\x1b", kOff, false},
     };
     for (const Case& c : cases) {
-        replaceText.clear();
+        searchOptions.replaceText.clear();
         editState.writeEnabled = c.writing;
         HeadlessKeys(c.keys);
         Run();
@@ -117,7 +113,7 @@ TEST_F(SearchDialogTest, ChangeNeedsAReplacementAndWriting) {
     Option(4);
     HeadlessKeys("\tx\x1b");
     Run();
-    EXPECT_EQ(searchScope, 2);
+    EXPECT_EQ(searchOptions.searchScope, 2);
     EXPECT_EQ(buttonTable[1].disabled, kButtonDisabled);
 }
 
@@ -134,7 +130,7 @@ TEST_F(SearchDialogTest, OptionClicksActOncePerPress) {
     editState.blockStart = editState.blockEnd = 0;
     HeadlessKeys("\x1b");
     Run();
-    EXPECT_EQ(searchScope, 0);
+    EXPECT_EQ(searchOptions.searchScope, 0);
 }
 
 TEST_F(SearchDialogTest, SearchRunsTheFindOrTheBlockFinder) {
@@ -165,8 +161,8 @@ TEST_F(SearchDialogTest, StrategyPageForTextsOfDifferentLengths) {
         {"abc", "x", " Complete replacement string with zeroes ", "  Replace only the length of the string  "},
     };
     for (const Case& c : cases) {
-        findText = c.find;
-        replaceText = c.replace;
+        searchOptions.findText = c.find;
+        searchOptions.replaceText = c.replace;
         Started();
         Press(560, 100);   // Change
         Press(200, 230);   // Cancel - Return to editor
@@ -194,8 +190,8 @@ TEST_F(SearchDialogTest, StrategyChoicesPadCutOrAdjust) {
     };
     for (const Case& c : cases) {
         Open(Bytes{'.', 'a', 'b', 'c', '.', 'a', 'b', 'c', '.'});
-        findText = "abc";
-        replaceText = c.replace;
+        searchOptions.findText = "abc";
+        searchOptions.replaceText = c.replace;
         Started();
         Press(560, 100);
         Press(200, 110 + 40 * (c.choice - 1));
@@ -203,16 +199,16 @@ TEST_F(SearchDialogTest, StrategyChoicesPadCutOrAdjust) {
         HeadlessKeys("\x1b");
         Run();
         // The padded or cut text is what the next visit shows.
-        EXPECT_EQ(replaceText, c.kept) << c.replace << " choice " << c.choice;
+        EXPECT_EQ(searchOptions.replaceText, c.kept) << c.replace << " choice " << c.choice;
         EXPECT_EQ(File(), Bytes(c.file.begin(), c.file.end())) << c.replace << " choice " << c.choice;
     }
 }
 
 TEST_F(SearchDialogTest, NumbersNeverAskForAStrategy) {
     Open(Bytes{0x10, 0x11, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
-    numericSearch = kOn;
-    findText = "7";
-    replaceText = "1000";
+    searchOptions.numericSearch = kOn;
+    searchOptions.findText = "7";
+    searchOptions.replaceText = "1000";
     Started();
     Press(560, 100);
     Press(350, 240);
@@ -220,7 +216,7 @@ TEST_F(SearchDialogTest, NumbersNeverAskForAStrategy) {
     Run();
     // Every width matches first at 3: the QWord, the lowest row, is replaced.
     EXPECT_EQ(File(), (Bytes{0x10, 0x11, 0xE8, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(replaceText, "1000");
+    EXPECT_EQ(searchOptions.replaceText, "1000");
 }
 
 }  // namespace

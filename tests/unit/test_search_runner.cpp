@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
 #include "tools/search_runner.h"
+#include "views/block_operations.h"
 
 namespace {
 
@@ -103,7 +105,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
         copyBufferId = 0x5EA;
     }
     void TearDown() override {
@@ -347,6 +348,101 @@ TEST_F(SearchFileTest, AdjustingTheFieldSizeMovesTheRest) {
     }
 }
 
+// A Change that adjusts the field size, as the user sees it: the match taken out as a block, the
+// file's first bytes copied, inserted at the cursor and overwritten with the replacement.
+struct ChangeModel {
+    Bytes file, copyBuffer;
+};
+ChangeModel ThreeSteps(Bytes f, uint64_t at, size_t matchLength, const std::string& replacement) {
+    f.erase(f.begin() + static_cast<long>(at - 1), f.begin() + static_cast<long>(at - 1 + matchLength));
+    Bytes copied(replacement.size(), 0);
+    std::copy_n(f.begin(), std::min(copied.size(), f.size()), copied.begin());
+    f.insert(f.begin() + static_cast<long>(at - 1), replacement.begin(), replacement.end());
+    return {f, copied};
+}
+
+Bytes Filler(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = static_cast<uint8_t>('0' + i * 7 % 10);
+    return b;
+}
+
+TEST_F(SearchFileTest, AChangeOfLengthEndsAsTheThreeStepsWould) {
+    struct Case {
+        size_t fileLength;
+        uint64_t at;
+        const char* find;
+        const char* replace;
+    } cases[] = {
+        {40000, 20001, "ab", "xyz12"},         // longer
+        {40000, 20001, "abcd", "q"},           // shorter
+        {40000, 20001, "abc", "XYZ"},          // equal
+        {40000, 20001, "ab", ""},              // nothing in its place
+        {40000, 1, "abc", "0123456"},          // at the start: the copied bytes come from after the match
+        {40000, 3, "ab", "ABCDEFGH"},          // the copied bytes run over the cursor
+        {40000, 39999, "ab", "xyz"},           // at the end
+        {40000, 39997, "abcd", "q"},
+        {40000, 16383, "abcd", "Q"},           // across the chunk edge
+        {40000, 16384, "ab", "0123456789"},
+        {32770, 16380, "abcdefgh", "Z"},       // the tail starts just past the edge
+        {3, 2, "ab", "0123456789"},            // the file is shorter than the replacement once the match is out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileLength << " bytes, " << c.find << " at " << c.at << " -> " << c.replace);
+        Bytes original = Filler(c.fileLength);
+        const std::string find = c.find;
+        std::copy(find.begin(), find.end(), original.begin() + static_cast<long>(c.at - 1));
+        const ChangeModel model = ThreeSteps(original, c.at, find.size(), c.replace);
+        Open(original);
+        editState.cursorPos = c.at;
+        editState.blockStart = 7;
+        editState.blockEnd = 30000;
+        int64_t rangeEnd = static_cast<int64_t>(c.fileLength);
+        SearchRow row{find, c.replace, "String"};
+        ASSERT_TRUE(ReplaceMatch(row, 255, rangeEnd).Done());
+        EXPECT_EQ(File(), model.file);
+        EXPECT_EQ(ReadBytes(dir / CopyBufferName()), model.copyBuffer);
+        EXPECT_EQ(editState.cursorPos, c.at);
+        EXPECT_EQ(editState.blockStart, 7u);
+        EXPECT_EQ(editState.blockEnd, 30000u);
+        EXPECT_EQ(editState.fileSize, model.file.size());
+        EXPECT_EQ(editState.editableEnd, std::max<uint64_t>(model.file.size(), 1));
+        EXPECT_EQ(rangeEnd, static_cast<int64_t>(model.file.size()));
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            EXPECT_NE(e.path().filename().string()[0], 'j') << "a record was left";
+    }
+}
+
+// The bytes after the match move once: a Change costs the write steps of one Remove of the
+// same bytes, not of a Remove and an Insert.
+TEST_F(SearchFileTest, AChangeOfLengthMovesTheTailOnce) {
+    auto stepsToSucceed = [&](const std::function<bool()>& edit) {
+        for (int writes = 0; writes < 200; writes++) {
+            Bytes original = Filler(6 << 20);
+            std::copy_n("abcd", 4, original.begin() + 100);
+            Open(original);
+            editState.cursorPos = 101;
+            InjectWriteFailure(writes);
+            bool done = edit();
+            InjectWriteFailure(-1);
+            RecoverInterruptedEdits(false);
+            if (done) return writes;
+        }
+        return -1;
+    };
+    const int change = stepsToSucceed([] {
+        int64_t rangeEnd = 6 << 20;
+        return ReplaceMatch(SearchRow{"abcd", "xy", "String"}, 255, rangeEnd).Done();
+    });
+    const int remove = stepsToSucceed([] {
+        editState.blockStart = 101;
+        editState.blockEnd = 102;
+        return RemoveBlock() == kBlockDone;
+    });
+    ASSERT_GT(remove, 6) << "the tail is moved in several steps";
+    EXPECT_LE(change, remove + 6) << change << " write steps for a Change, " << remove << " for a Remove";
+}
+
 // Change and > over and over in a file much larger than a chunk, against the same edits made in memory.
 TEST_F(SearchFileTest, ReplacingThroughAFileMatchesTheModel) {
     std::mt19937 gen(11);
@@ -436,7 +532,11 @@ TEST_F(SearchFileTest, FailedWritesStopTheRunAndLoseNothing) {
             InjectWriteFailure(-1);
             Bytes now = File();
             if (now == Of(expected)) {
-                EXPECT_EQ(HeadlessPendingSteps(), 0u) << writes;
+                // Only the copy buffer, written once the file holds the edit, can still have failed.
+                if (HeadlessPendingSteps() != 0) {
+                    EXPECT_NE(ReadBytes(dir / CopyBufferName()), Of(std::string(std::string(c.replace).size(), '-')))
+                        << "a failure was reported for a Change that was done, " << writes;
+                }
                 continue;
             }
             sawFailure = true;

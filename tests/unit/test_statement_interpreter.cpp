@@ -22,20 +22,10 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         HeadlessSetIdleLimit(1000000);
-        consoleVarCount = 0;
-        echoOn = 255;
-        scriptPointer = 0;
-        redrawRequest = 0;
-        outputCount = 0;
-        ClearScript();
         Open(Bytes(32, 0xEE), true, false);
     }
     void TearDown() override {
         InjectWriteFailure(-1);
-        ClearScript();
-        consoleVarCount = 0;
-        outputCount = 0;
-        echoOn = 255;
         ProgramDirTest::TearDown();
     }
     void Open(const Bytes& bytes, bool writing, bool growth) {
@@ -52,8 +42,8 @@ protected:
     // The lines printed since the last call, oldest first, joined by "|".
     static std::string Output() {
         std::string joined;
-        for (int n = outputCount; n >= 1; --n) joined += consoleOutput[n - 1] + (n > 1 ? "|" : "");
-        outputCount = 0;
+        for (int n = consoleSession.outputCount; n >= 1; --n) joined += consoleSession.consoleOutput[n - 1] + (n > 1 ? "|" : "");
+        consoleSession.outputCount = 0;
         return joined;
     }
     static std::string Execute(const std::vector<std::string>& statements) {
@@ -109,8 +99,7 @@ TEST_F(StatementTest, StatementsAndTheirMessages) {
         {{"do", "endif", "loop", "exit", "else"}, ""},
     };
     for (const StatementCase& c : cases) {
-        consoleVarCount = 0;
-        echoOn = 255;
+        ResetConsoleSession();
         std::string what;
         for (const std::string& s : c.statements) what += s + " / ";
         EXPECT_EQ(Execute(c.statements), c.output) << what;
@@ -126,14 +115,14 @@ TEST_F(StatementTest, TheTableHoldsAHundredVariables) {
 TEST_F(StatementTest, FptrMovesTheCursorAndAsksForARedraw) {
     EXPECT_EQ(Execute({"fptr 0"}), "");
     EXPECT_EQ(editState.cursorPos, 1u);
-    EXPECT_EQ(redrawRequest, 255);
+    EXPECT_EQ(consoleSession.redrawRequest, 255);
     EXPECT_EQ(Execute({"fptr 31"}), "");
     EXPECT_EQ(editState.cursorPos, 32u);
 }
 
 TEST_F(StatementTest, AssignmentsToAMapWriteIntoTheFile) {
     EXPECT_EQ(Execute({"map v, 10, word", "v[2] = 7"}), "File map created|");
-    EXPECT_EQ(redrawRequest, 255);
+    EXPECT_EQ(consoleSession.redrawRequest, 255);
     Bytes expected(32, 0xEE);
     expected[14] = 7;
     expected[15] = 0;
@@ -141,9 +130,9 @@ TEST_F(StatementTest, AssignmentsToAMapWriteIntoTheFile) {
     EXPECT_EQ(Execute({"echo v[2] * 2"}), "14");
 
     editState.writeEnabled = kOff;
-    redrawRequest = 0;
+    consoleSession.redrawRequest = 0;
     EXPECT_EQ(Execute({"v = 1"}), "Writing not allowed|");
-    EXPECT_EQ(redrawRequest, 0);
+    EXPECT_EQ(consoleSession.redrawRequest, 0);
     EXPECT_EQ(File(), expected);
 }
 
@@ -173,7 +162,7 @@ TEST_F(StatementTest, MapWritesThatFailAreReported) {
     EXPECT_EQ(Execute({"v = 1"}), "Cannot write to the file|");
     InjectWriteFailure(-1);
     EXPECT_EQ(File(), Bytes(32, 0xEE));
-    EXPECT_EQ(redrawRequest, 255);
+    EXPECT_EQ(consoleSession.redrawRequest, 255);
 }
 
 TEST_F(StatementTest, ScriptsRunTheirFlowStatements) {
@@ -196,7 +185,7 @@ TEST_F(StatementTest, ScriptsRunTheirFlowStatements) {
         {{"x = 1", "", "clear script", "echo x"}, "Script cleared||"},
     };
     for (const StatementCase& c : cases) {
-        consoleVarCount = 0;
+        ResetConsoleSession();
         std::string what;
         for (const std::string& s : c.statements) what += s + " / ";
         EXPECT_EQ(RunScript(c.statements), c.output) << what;

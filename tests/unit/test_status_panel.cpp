@@ -5,6 +5,8 @@
 
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "shell/colour_slots.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
@@ -17,14 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M";
 constexpr uint32_t kFigureBackground = 0xFF202020;
 
 // Click points inside the fields and on the icons (slot 1 is the rightmost).
 struct Point {
     int x, y;
 };
-constexpr Point kSeek{400, 340}, kSize{540, 340}, kStart{400, 400}, kEnd{540, 400}, kBlockSize{480, 420};
+constexpr Point kSeek{400, 340}, kSize{540, 340}, kStart{400, 400}, kKeyEnd{540, 400}, kBlockSize{480, 420};
 constexpr Point Icon(int slot) { return {637 - 20 * slot, 288}; }
 
 Bytes Counting(size_t n) {
@@ -60,7 +61,7 @@ protected:
         return result;
     }
     std::string Figure(int x, int y, bool outOfRange = false) const {
-        return TrimBlanks(ScreenText(x, y, 16, settings.colours[outOfRange ? 14 : 13], kFigureBackground));
+        return TrimBlanks(ScreenText(x, y, 16, settings.colours[outOfRange ? kFigureOutOfRange : kFigureForeground], kFigureBackground));
     }
     Bytes File() const { return ReadBytes(Path("link.bin")); }
 };
@@ -72,7 +73,7 @@ TEST_F(StatusPanelTest, RefreshShowsPositionsWithSeekOffsetAndBase) {
     editState.blockStart = 0x20;
     editState.blockEnd = 0x80;  // past the end of the 100-byte file
     RefreshStatusPanel(1);
-    EXPECT_EQ(ScreenText(360, 332, 16, settings.colours[13], kFigureBackground), "            1000");
+    EXPECT_EQ(ScreenText(360, 332, 16, settings.colours[kFigureForeground], kFigureBackground), "            1000");
     EXPECT_EQ(Figure(496, 332), "64") << "File Size in hexadecimal, without the offset";
     EXPECT_EQ(Figure(360, 392), "101F");
     EXPECT_EQ(Figure(496, 392, true), "107F") << "a block end past the file is out of range";
@@ -88,7 +89,7 @@ TEST_F(StatusPanelTest, RefreshShowsPositionsWithSeekOffsetAndBase) {
     RefreshStatusPanel(255);
     for (int x : {360, 496, 424}) {
         int y = x == 424 ? 412 : 392;
-        EXPECT_EQ(ScreenText(x, y, 16, settings.colours[13], kFigureBackground), std::string(16, ' '))
+        EXPECT_EQ(ScreenText(x, y, 16, settings.colours[kFigureForeground], kFigureBackground), std::string(16, ' '))
             << "no block: empty boxes";
     }
     EXPECT_FALSE(FrameLocked());
@@ -100,7 +101,7 @@ TEST_F(StatusPanelTest, DataPanelRowsShowTheBytesAtTheCursor) {
     ReadPageBuffer();
     RefreshStatusPanel(0);
     auto row = [this](int i) {
-        return TrimBlanks(ScreenText(16, 272 + 20 * i, 20, settings.colours[13], kFigureBackground));
+        return TrimBlanks(ScreenText(16, 272 + 20 * i, 20, settings.colours[kFigureForeground], kFigureBackground));
     };
     EXPECT_EQ(row(1), "42") << "the default unsigned byte";
     EXPECT_EQ(row(2), "2A") << "in hexadecimal";
@@ -112,7 +113,7 @@ TEST_F(StatusPanelTest, SeekFieldMovesTheCursorInShownUnits) {
     settings.seekOffset = 0x1000;
     settings.seekBase = 1;
     // "1000": Left, Left, 1 gives 10100 (growth on, so within bounds); Right and Backspace give 1010.
-    EXPECT_EQ(Click(kSeek, kLeft + kLeft + "1" + kRight + "\b\r"), 255);
+    EXPECT_EQ(Click(kSeek, std::string(kKeyLeft) + kKeyLeft + "1" + kKeyRight + "\b\r"), 255);
     EXPECT_EQ(editState.cursorPos, 17u);
     EXPECT_EQ(editState.cursorRow, 1) << "the hex view's sync ran";
     EXPECT_EQ(editState.cursorCol, 0);
@@ -210,12 +211,12 @@ TEST_F(StatusPanelTest, BlockFields) {
     EXPECT_EQ(editState.blockStart, 1u) << "no block: the field first makes [1, 1], and ESC keeps it";
     EXPECT_EQ(editState.blockEnd, 1u);
 
-    Click(kEnd, "\b" "50\r");  // shown 0 (position 1): Backspace leaves 0, then 50
+    Click(kKeyEnd, "\b" "50\r");  // shown 0 (position 1): Backspace leaves 0, then 50
     EXPECT_EQ(editState.blockEnd, 51u);
     Click(kStart, "\b" "70\r");
     EXPECT_EQ(editState.blockStart, 71u);
     EXPECT_EQ(editState.blockEnd, 71u) << "an end before the start follows it";
-    Click(kEnd, "\b\b" "9\r");
+    Click(kKeyEnd, "\b\b" "9\r");
     EXPECT_EQ(editState.blockEnd, 10u);
     EXPECT_EQ(editState.blockStart, 10u) << "a start after the end follows it";
 

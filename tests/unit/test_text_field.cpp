@@ -3,6 +3,7 @@
 
 #include "console/text_field.h"
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/text_drawing.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-const std::string kLeft = "\xff" "K", kRight = "\xff" "M", kHome = "\xff" "G", kEnd = "\xff" "O";
-const std::string kDelete = "\xff" "S", kUp = "\xff" "H";
 constexpr uint32_t kFg = 0xFF00C800, kBg = 0xFF000000;
 constexpr uint16_t kX = 24, kY = 256;
 
@@ -20,7 +19,6 @@ protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
         PrepareShell();
-        buttonCount = 0;
         currentFont = UiFont();
         SetTextColours(kFg, kBg);
     }
@@ -45,18 +43,18 @@ struct FieldCase {
 TEST_F(TextFieldTest, KeysEditTheText) {
     const FieldCase cases[] = {
         {"typing inserts at the cursor", "abc", 3, 255, "de\r", "\r", "abcde", 5},
-        {"typing in the middle", "abcd", 0, 255, kRight + kRight + "X\r", "\r", "abXcd", 3},
-        {"a full field takes nothing", "abc", 3, 3, "d" + kLeft + "e\r", "\r", "abc", 2},
+        {"typing in the middle", "abcd", 0, 255, std::string(kKeyRight) + kKeyRight + "X\r", "\r", "abXcd", 3},
+        {"a full field takes nothing", "abc", 3, 3, std::string("d") + kKeyLeft + "e\r", "\r", "abc", 2},
         {"Backspace removes left of the cursor", "abc", 3, 255, "\b\b\r", "\r", "a", 1},
         {"Backspace at 0 does nothing", "abc", 0, 255, "\b\r", "\r", "abc", 0},
-        {"Delete removes at the cursor", "abcd", 4, 255, kHome + kDelete + "\r", "\r", "bcd", 0},
-        {"Delete at the end does nothing", "ab", 2, 255, kDelete + "\r", "\r", "ab", 2},
-        {"End goes past the last character", "abc", 0, 255, kEnd + "!\r", "\r", "abc!", 4},
-        {"Left and Right stop at the ends", "ab", 1, 255, kLeft + kLeft + kLeft + "<" + kRight + kRight + kRight +
-         kRight + ">\r", "\r", "<ab>", 4},
+        {"Delete removes at the cursor", "abcd", 4, 255, std::string(kKeyHome) + kKeyDelete + "\r", "\r", "bcd", 0},
+        {"Delete at the end does nothing", "ab", 2, 255, std::string(kKeyDelete) + "\r", "\r", "ab", 2},
+        {"End goes past the last character", "abc", 0, 255, std::string(kKeyEnd) + "!\r", "\r", "abc!", 4},
+        {"Left and Right stop at the ends", "ab", 1, 255, std::string(kKeyLeft) + kKeyLeft + kKeyLeft + "<" + kKeyRight + kKeyRight + kKeyRight +
+         std::string(kKeyRight) + ">\r", "\r", "<ab>", 4},
         {"a cursor past the end is put at the end", "ab", 40, 255, "\r", "\r", "ab", 2},
         {"ESC drops the edits of the call", "abc", 3, 255, "xy\x1b", "\x1b", "abc", 5},
-        {"Up ends the call and keeps the text", "ab", 2, 255, "c" + kUp, kUp, "abc", 3},
+        {"Up ends the call and keeps the text", "ab", 2, 255, std::string("c") + kKeyUp, kKeyUp, "abc", 3},
         {"a control code ends the call", "ab", 2, 255, "c\t", "\t", "abc", 3},
         {"a byte above ~ ends the call", "ab", 2, 255, "\x80", "\x80", "ab", 2},
     };

@@ -19,7 +19,6 @@ class TypedValuesTest : public ProgramDirTest {
 protected:
     void TearDown() override {
         InjectWriteFailure(-1);
-        consoleVarCount = 0;
         ProgramDirTest::TearDown();
     }
     void Open(const Bytes& bytes, bool writing = true) {
@@ -166,9 +165,9 @@ TEST_F(TypedValuesTest, MappedElementsLieAtTheirPlaceBothWays) {
     Bytes counting(32);
     for (size_t i = 0; i < counting.size(); i++) counting[i] = static_cast<uint8_t>(i);
     Open(counting);
-    consoleVarCount = 2;
-    consoleVars[0] = ConsoleVariable{"v", "", 11, "word"};
-    consoleVars[1] = ConsoleVariable{"f", "", 1, "float"};
+    consoleSession.consoleVarCount = 2;
+    consoleSession.consoleVars[0] = ConsoleVariable{"v", "", 11, "word"};
+    consoleSession.consoleVars[1] = ConsoleVariable{"f", "", 1, "float"};
     EXPECT_EQ(ReadMappedValue(1, 0), "2826");   // offset 10: 0A 0B
     EXPECT_EQ(ReadMappedValue(1, 3), "4368");   // offset 16: 10 11
     EXPECT_EQ(ReadMappedValue(1, -1), "2312");  // offset 8: 08 09

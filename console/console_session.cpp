@@ -1,0 +1,5 @@
+#include "console/console_session.h"
+
+ConsoleSession consoleSession;
+
+void ResetConsoleSession() { consoleSession = ConsoleSession{}; }
