@@ -16,7 +16,7 @@
 #include "shell/text_drawing.h"
 #include "shell/wheel_count.h"
 #include "views/status_panel.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void RunDataConsole() {
             RedrawConsole(0);
         }
         if (mouse.x >= 320 && mouse.x <= 628 && mouse.y >= 280 && mouse.y <= 298)
-            HandleStatusPanel(mouse.x, mouse.y, mouse.buttons);
+            HandleActiveStatusPanel(mouse.x, mouse.y, mouse.buttons);
 
         if (key == kKeyEnter) {
             historyIndex = 0;

@@ -4,7 +4,7 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 

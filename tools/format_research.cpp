@@ -8,7 +8,6 @@
 #include "shell/number_text.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 

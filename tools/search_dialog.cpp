@@ -13,7 +13,7 @@
 #include "tools/block_finder.h"
 #include "tools/search_runner.h"
 #include "views/status_panel.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 SearchOptions searchOptions;
 
@@ -191,7 +191,7 @@ void RunSearchDialog() {
         }
         MouseState m = ReadMouse();
         if (m.x >= 320 && m.x <= 628 && m.y >= 280 && m.y <= 298) {
-            HandleStatusPanel(m.x, m.y, m.buttons);
+            HandleActiveStatusPanel(m.x, m.y, m.buttons);
             page.redrawOptions = true;  // writing may have been switched, which the Change rule reads
         }
         uint16_t id = PollButtons();

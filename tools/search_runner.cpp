@@ -10,7 +10,7 @@
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tools/data_synthesis.h"
+#include "views/page_buffer.h"
 #include "views/status_panel.h"
 #include "views/typed_encoding.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 SynthesisOptions synthesisOptions;
 
@@ -180,7 +181,7 @@ bool Generate(const SynthesisPage& page) {
     if (out.valuesWritten > 0 || !out.failed) {
         // The panel decodes the cursor's bytes from the page buffer, which must hold what the file now does.
         ReadPageBuffer();
-        RefreshStatusPanel(255);
+        RefreshActivePanel(255);
     }
     if (!out.failed) return true;
     DrawMessage(out.message);
@@ -207,7 +208,7 @@ void RunDataSynthesis() {
 
     for (;;) {
         const MouseState m = ReadMouse();
-        if (Inside(m, 320, 280, 628, 298)) HandleStatusPanel(m.x, m.y, m.buttons);
+        if (Inside(m, 320, 280, 628, 298)) HandleActiveStatusPanel(m.x, m.y, m.buttons);
         MatchGenerateButton();
         HandlePress(page, m);
         if (page.redraw) {

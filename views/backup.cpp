@@ -14,7 +14,6 @@
 #include "shell/message_box.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ uint8_t FollowRestoredFile() {
     if (e.cursorPos > e.editableEnd) e.cursorPos = e.editableEnd;
     if (e.blockStart > e.editableEnd) e.blockStart = e.blockEnd = 0;
     else if (e.blockEnd > e.editableEnd) e.blockEnd = e.editableEnd;
-    SyncActiveView();
     return kBackupDone;
 }
 
@@ -146,7 +144,7 @@ void ReleaseBackupAtExit() {
     ForgetBackup();
 }
 
-void RunBackupDialog() {
+bool RunBackupDialog() {
     UiFontScope uiFont;
     LockFrame();
     DrawDialogFrame(500, 160);
@@ -168,12 +166,17 @@ void RunBackupDialog() {
     }
     WaitForButtonRelease();
 
-    if (choice == 1 && RestoreBackup() != kBackupDone)
-        ShowFileProblem("Restoring failed; the backup is kept.");
-    else if (choice == 2 && DeleteBackup() != kBackupDone)
+    bool restored = false;
+    if (choice == 1) {
+        restored = RestoreBackup() == kBackupDone;
+        if (!restored) ShowFileProblem("Restoring failed; the backup is kept.");
+    } else if (choice == 2 && DeleteBackup() != kBackupDone) {
         ShowFileProblem("The backup " + editState.backupName.Get() + " is kept: the file needs its bytes to be whole.");
-    else if (choice == 3) AbandonBackup();
+    } else if (choice == 3) {
+        AbandonBackup();
+    }
     LockFrame();
     DrawStatusIcons();
     UnlockFrame();
+    return restored;
 }

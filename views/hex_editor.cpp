@@ -9,6 +9,8 @@
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "views/page_buffer.h"
+#include "views/status_panel.h"
 
 namespace {
 
@@ -181,7 +183,8 @@ bool HexOwnKey(ViewLoop& loop) {
 
 }  // namespace
 
-const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop};
+const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop,
+                                           RefreshStatusPanel, true};
 
 void RunHexEditor(const ViewCommands& commands) { RunByteView(kHexByteView, commands); }
 

@@ -8,6 +8,8 @@
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "views/page_buffer.h"
+#include "views/status_panel.h"
 
 namespace {
 
@@ -73,7 +75,8 @@ void PlainWorkAreaMouse(ViewLoop& loop) {
 
 }  // namespace
 
-const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop};
+const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop,
+                                             RefreshStatusPanel, true};
 
 void RunPlainEditor(const ViewCommands& commands) { RunByteView(kPlainByteView, commands); }
 
