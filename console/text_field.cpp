@@ -54,10 +54,11 @@ std::string EditTextField(uint16_t x, uint16_t y, int16_t& cursor, std::string& 
 
     for (;;) {
         if (!key.empty()) {
-            LockFrame();
-            DrawText(x, y, TextFieldWindow(copy, scroll, visible));
-            DrawBar(x, y, cursor - scroll, true);
-            UnlockFrame();
+            {
+                FrameLock lock;
+                DrawText(x, y, TextFieldWindow(copy, scroll, visible));
+                DrawBar(x, y, cursor - scroll, true);
+            }
             barShown = true;
             blinkTime = ClockSeconds();
         }

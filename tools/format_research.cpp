@@ -52,10 +52,9 @@ bool StartNewResearch(const std::string& path, const std::string& name) {
 
 void DrawResearchPage(const std::string& message) {
     DrawToolHeader("FILE FORMAT RESEARCH");
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiLabel, kUiFace);
     DrawText(24, 48, message);
-    UnlockFrame();
 }
 
 }  // namespace

@@ -116,14 +116,13 @@ void RunSearch(Run& run, uint8_t scope) {
 
 void DrawSearchMessage(const std::string& text) {
     currentFont = UiFont();
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 208, 639, 273, kUiFace);
     DrawRect(0, 208, 639, 209, kUiLight);
     DrawLine(16, 272, 623, 272, kUiDark);
     DrawLine(16, 273, 623, 273, kUiLight);
     SetTextColours(kUiLabel, kUiFace);
     DrawText(32, 232, text);
-    UnlockFrame();
 }
 
 void ReportReplaceFailure(const ReplaceResult& result) {

@@ -146,15 +146,16 @@ void ReleaseBackupAtExit() {
 
 bool RunBackupDialog() {
     UiFontScope uiFont;
-    LockFrame();
-    DrawDialogFrame(500, 160);
-    SetTextColours(kUiWhite, kUiFace);
-    DrawText(128, 112, "What would you like to do with the current backup?");
-    if (BackupNeeded()) {
-        std::vector<std::string> lines = BackupNeededLines(60);
-        for (size_t i = 0; i < lines.size(); i++) DrawText(96, static_cast<uint16_t>(76 + 16 * i), lines[i]);
+    {
+        FrameLock lock;
+        DrawDialogFrame(500, 160);
+        SetTextColours(kUiWhite, kUiFace);
+        DrawText(128, 112, "What would you like to do with the current backup?");
+        if (BackupNeeded()) {
+            std::vector<std::string> lines = BackupNeededLines(60);
+            for (size_t i = 0; i < lines.size(); i++) DrawText(96, static_cast<uint16_t>(76 + 16 * i), lines[i]);
+        }
     }
-    UnlockFrame();
     uint16_t choice = 0;
     {
         DialogButtons buttons;
@@ -175,8 +176,9 @@ bool RunBackupDialog() {
     } else if (choice == 3) {
         AbandonBackup();
     }
-    LockFrame();
-    DrawStatusIcons();
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawStatusIcons();
+    }
     return restored;
 }

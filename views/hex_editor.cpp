@@ -54,7 +54,7 @@ void RestoreCursorCells() {
 void DrawCursorMark() {
     const HexCursorState& s = hexCursor;
     uint32_t colour = Colour(kEditorCursor);
-    LockFrame();
+    FrameLock lock;
     FillRect(s.charX, s.y + 8, s.charX + 7, s.y + 14, colour);
     if (ValueEdit()) {
         int x = s.pairX + 8 * E().nibble;
@@ -62,7 +62,6 @@ void DrawCursorMark() {
     } else {
         FillRect(s.pairX, s.y + 8, s.pairX + 15, s.y + 14, colour);
     }
-    UnlockFrame();
 }
 
 // The cells of columns from..to of row r in one colour pair; the separator goes with column 7.
@@ -87,10 +86,9 @@ void DrawCursorByte(uint8_t b) {
     SetByteColours(E().cursorPos);
     currentFont = EditorFont();
     uint16_t y = static_cast<uint16_t>(CursorY());
-    LockFrame();
+    FrameLock lock;
     DrawText(static_cast<uint16_t>(HexCharX(E().cursorCol)), y, std::string(1, static_cast<char>(b)));
     DrawText(static_cast<uint16_t>(HexPairX(E().cursorCol)), y, HexDigits(b));
-    UnlockFrame();
 }
 
 void HexWorkAreaMouse(ViewLoop& loop);
@@ -191,7 +189,7 @@ void RunHexEditor(const ViewCommands& commands) { RunByteView(kHexByteView, comm
 void RenderHexPage() {
     const EditState& e = E();
     currentFont = EditorFont();
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 16, kScreenWidth - 1, 271, Colour(kEditorBackground));
     for (int r = 0; r < kRows; r++) {
         uint64_t rowTop = e.pageTop + 16 * static_cast<uint64_t>(r);
@@ -202,7 +200,6 @@ void RenderHexPage() {
     }
     BlinkHexCursor(kCursorShow);
     BlinkHexCursor(kCursorBlink);
-    UnlockFrame();
 }
 
 void SyncHexCursor() {

@@ -43,7 +43,7 @@ uint32_t CursorCellValue() {
 
 void DrawMapPanelLabels() {
     UiFontScope uiFont;
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 276, 319, kScreenHeight - 1, kUiFace);
     FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
     SetTextColours(kUiLabel, kUiFace);
@@ -64,7 +64,6 @@ void DrawMapPanelLabels() {
                     Label{480, 312, "Cell width"}, Label{312, 332, "Binary"}, Label{336, 352, "Hex"},
                     Label{480, 352, "Decimal"}, Label{456, 412, "Colour representation"}})
         DrawText(l.x, l.y, l.text);
-    UnlockFrame();
 }
 
 void DrawMapPanelValues(uint8_t full) {
@@ -72,7 +71,7 @@ void DrawMapPanelValues(uint8_t full) {
     UiFontScope uiFont;
     const uint64_t B = MapCellBytes();
     const uint32_t value = CursorCellValue();
-    LockFrame();
+    FrameLock lock;
     SetTextColours(settings.colours[kFigureForeground], kFigureBackground);
     if (full) {
         DrawFigure(16, 292, 16, FormatUnsigned(Shown(std::max<uint64_t>(e.pageTop, 1))));
@@ -89,5 +88,4 @@ void DrawMapPanelValues(uint8_t full) {
     DrawFigure(368, 332, 32, FormatDigits(value, 2));
     DrawFigure(368, 352, 8, FormatDigits(value, 16));
     DrawFigure(544, 352, 10, FormatUnsigned(value));
-    UnlockFrame();
 }

@@ -125,9 +125,8 @@ bool HandleFieldClick(int64_t x, int64_t y, PanelChange& change) {
 }
 
 void DrawIcons() {
-    LockFrame();
+    FrameLock lock;
     DrawStatusIcons();
-    UnlockFrame();
 }
 
 // A fresh left press on status icon 1-4 (counted from the right); true when a change was made.
@@ -227,7 +226,7 @@ bool ResizeOpenFile(uint64_t size) {
 void RefreshStatusPanel(uint8_t full) {
     const EditState& e = E();
     UiFontScope uiFont;
-    LockFrame();
+    FrameLock lock;
     FigureColours(false);
     DrawPanelRows();
     uint64_t length = FileLength(inputFile);
@@ -251,7 +250,6 @@ void RefreshStatusPanel(uint8_t full) {
             DrawText(424, 412, PanelFigure(size));
         }
     }
-    UnlockFrame();
 }
 
 PanelChange HandleStatusPanel(int64_t x, int64_t y, int64_t buttons, bool fieldsShown) {
