@@ -6,6 +6,7 @@
 #include "platform/program_entry.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/leftover_backups.h"
@@ -39,6 +40,7 @@ void ExitSequence() {
     if (CopyBufferOwned()) FileDelete(programDir + CopyBufferName());
     ReleaseBackupAtExit();
     SaveSettings();
+    ReleaseSpareRecord();
     FileClose(inputFile);
     ReleaseIconSheet();
     ReleaseFonts();

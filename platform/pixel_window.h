@@ -94,6 +94,9 @@ int FileOpen(int number, const std::string& path, FileMode mode);
 int FileClose(int number);
 bool FileIsOpen(int number);
 int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got);  // rest zero-filled
+// FileRead at `pos` (1-based, not 0) that leaves the file's position alone, so that several threads
+// may read one open file at once while none opens, closes or moves it.
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got);
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count);
 int FileSetLength(int number, uint64_t length);
 int FileSync(int number);
@@ -108,13 +111,21 @@ int FileSyncData(int number);                // the bytes and the length, not th
 // Copies `count` bytes of `source` from position `from` to `dest` at `to`, in the kernel where it can.
 // A source that ends early is an error; each step of up to kFileCopyStep bytes counts as one write.
 // `syncNext`: the caller syncs `dest` next, so its writing to disk may start during the copy.
+// `seen`, when given, is shown every piece of the bytes in order as they pass, so that they can be
+// summed in the same pass (the copy then goes through a buffer).
 constexpr uint64_t kFileCopyStep = 1024 * 1024;
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext);
+struct CopyWatcher {
+    virtual void Seen(const uint8_t* bytes, size_t count) = 0;
+};
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext,
+             CopyWatcher* seen = nullptr);
 uint64_t FileLength(int number);
 uint64_t FilePosition(int number);           // 1-based position of the next byte
 bool FileExists(const std::string& path);
 int FileDelete(const std::string& path);
 int FileRename(const std::string& from, const std::string& to);  // replaces `to` whole
+// Gives `from` the name `to` only where no file has it; on Windows the move is written through.
+int FileRenameNew(const std::string& from, const std::string& to);
 uint64_t FileLengthOf(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);      // both names reach one file
 std::vector<std::string> FileList(const std::string& dir, const std::string& pattern);  // names only

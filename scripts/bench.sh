@@ -24,3 +24,4 @@ set +e
 "$bench/bench_blocks" "$work/blocks" "$mib"
 "$bench/bench_copies" "$work/copies" "$mib"
 "$bench/bench_hex_page" "$build/kavel"
+"$bench/bench_latency" "$build/kavel" "$work/data.bin"

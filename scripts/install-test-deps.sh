@@ -12,4 +12,5 @@ exec sh "$(dirname "$0")/install-deps.sh" \
   g++-multilib libx11-dev:i386 libxext-dev:i386 libxpm-dev:i386 \
   g++-mingw-w64-i686 wine wine32 \
   xvfb xauth x11-utils x11-apps xdotool imagemagick \
+  libxtst-dev \
   clang libclang-rt-14-dev xfonts-terminus pcf2bdf

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/little_endian.h"
 
@@ -38,38 +39,28 @@ std::string Renamed(const std::string& name, char from, char to) {
     return NumberOf(name, from, digits) ? std::string(1, to) + digits + ".tmp" : "";
 }
 
-// A record kept in the program directory that takes its bytes from `name`.
-bool RecordNeedsBackup(const std::string& name) {
-    for (const std::string& recordName : FileList(programDir, "j*.tmp")) {
-        if (!IsEditRecordName(recordName)) continue;
-        int number = FreeFileNumber();
-        if (number == 0 || FileOpen(number, programDir + recordName, FileMode::ReadOnly) != 0) continue;
-        uint8_t header[kEditRecordHeaderBytes];
-        size_t got = 0;
-        FileRead(number, 1, header, sizeof header, &got);
-        FileClose(number);
-        EditRecord r;
-        if (DecodeEditRecord(header, got, r) == RecordState::Ready && r.sourceName == name) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string PartialBackupName(const std::string& backupName) { return Renamed(backupName, 'x', 'p'); }
-std::string BackupSideRecordName(const std::string& backupName) { return Renamed(backupName, 'x', 'k'); }
+std::string BackupSideRecordName(const std::string& backupName) { return Renamed(backupName, 'x', 'y'); }
 std::string BackupNameOf(const std::string& companionName) {
     std::string name = Renamed(companionName, 'p', 'x');
-    return name.empty() ? Renamed(companionName, 'k', 'x') : name;
+    return name.empty() ? Renamed(companionName, 'y', 'x') : name;
 }
 
 std::string ClaimBackupName(int number) {
     int refusals = 0;
     for (uint32_t n = 0; n <= kLastBackupNumber; n++) {
         const std::string partial = programDir + Named('p', n);
-        if (FileExists(programDir + Named('x', n)) || FileExists(programDir + Named('k', n)) || FileExists(partial))
+        if (FileExists(programDir + Named('x', n)) || FileExists(programDir + Named('y', n)) || FileExists(partial))
             continue;
-        if (FileOpen(number, partial, FileMode::CreateNew) == 0) return Named('x', n);
+        if (FileOpen(number, partial, FileMode::CreateNew) == 0) {
+            // Locked at once: a start of another copy takes an unlocked one for a killed run's.
+            if (FileLock(number) == 0) return Named('x', n);
+            FileClose(number);
+            FileDelete(partial);
+            return "";
+        }
         if (FileExists(partial)) continue;  // another copy of the program took it first
         if (++refusals >= kRefusalsBeforeGivingUp) return "";
     }
@@ -94,6 +85,9 @@ bool DecodeBackupSideRecord(const uint8_t* in, size_t size, BackupSideRecord& re
     if (GetLE(in + kAtVersion, 4) != kVersion || GetLE(in + kAtCrc, 4) != Crc32(0, in, kAtCrc)) return false;
     const uint64_t pathLength = GetLE(in + kAtPathLength, 4);
     if (pathLength > kBackupPathBytes) return false;
+    // What the writer leaves zero is zero: a record reads one way only.
+    for (size_t i = kAtPath + pathLength; i < kAtCrc; i++)
+        if (in[i] != 0) return false;
     record.target.device = GetLE(in + kAtDevice, 8);
     record.target.node = GetLE(in + kAtNode, 8);
     record.length = GetLE(in + kAtLength, 8);
@@ -130,7 +124,7 @@ void ReleaseBackupHold(bool remove) {
     backupHold = BackupHold{};
 }
 
-bool BackupNeeded() { return editState.backupPending && RecordNeedsBackup(editState.backupName.Get()); }
+bool BackupNeeded() { return editState.backupPending && RecordNeedsFile(editState.backupName.Get()); }
 
 std::vector<std::string> BackupNeededLines(size_t width) {
     const std::string name = editState.backupName.Get();

@@ -1,6 +1,6 @@
 // A backup and the files that go with it in the program directory. The backup "x<N>.tmp" is a
 // plain byte copy of the open file; it is written as "p<N>.tmp" and renamed once it is complete
-// and synced, and its side record "k<N>.tmp", written before the rename, says which file it is a
+// and synced, and its side record "y<N>.tmp", written before the rename, says which file it is a
 // copy of and how long it is. A later start knows a backup only by that side record.
 #pragma once
 #include <cstdint>
@@ -18,14 +18,15 @@ struct BackupSideRecord {
 constexpr size_t kBackupSideRecordBytes = 512;
 constexpr size_t kBackupPathBytes = 400;
 
-// "x5.tmp" -> "p5.tmp" / "k5.tmp"; "" for a name that is not a backup's.
+// "x5.tmp" -> "p5.tmp" / "y5.tmp"; "" for a name that is not a backup's.
 std::string PartialBackupName(const std::string& backupName);
 std::string BackupSideRecordName(const std::string& backupName);
 // The backup's name for a partial copy's or a side record's name, "" when it is neither.
 std::string BackupNameOf(const std::string& companionName);
 
 // Claims the next number that neither a backup nor one of its companions has, by creating its
-// partial copy exclusively as file `number`; the backup's name, or "" when none could be had.
+// partial copy exclusively as file `number` and locking it; the backup's name, or "" when none
+// could be had.
 // Only the holder of "p<N>.tmp" ever renames it to "x<N>.tmp", so that name is this run's too.
 std::string ClaimBackupName(int number);
 

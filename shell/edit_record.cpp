@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,12 +14,15 @@
 namespace {
 
 constexpr char kMagic[8] = {'K', 'A', 'V', 'E', 'L', 'R', 'E', 'C'};
-constexpr uint16_t kVersion = 1;
-constexpr size_t kPathAt = 84;
+constexpr uint16_t kVersion = 2;
+constexpr size_t kSourceAt = 112;
+constexpr size_t kPathAt = kSourceAt + kEditRecordSourceBytes;
 constexpr size_t kHeaderCrcAt = kEditRecordHeaderBytes - 4;
+static_assert(kPathAt + kEditRecordPathBytes <= kHeaderCrcAt);
 // Positions and lengths far below the 64-bit limit, so that no sum of two of them wraps.
 constexpr uint64_t kLengthLimit = 1ull << 62;
 constexpr size_t kSumChunk = 1 << 20;
+constexpr size_t kReadChunk = 256 * 1024;
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> t{};
@@ -45,6 +50,15 @@ uint64_t Round(uint64_t lane, uint64_t word) { return Rotl(lane + word * kP2, 31
 
 // The head ends before the changed range, and inside the file as it was.
 uint64_t HeadEnd(const EditRecord& r) { return std::min(r.first - 1, r.oldLength); }
+
+uint16_t StateCode(RecordState state) {
+    switch (state) {
+    case RecordState::Filling: return 1;
+    case RecordState::Sealed: return 2;
+    case RecordState::Free: return 3;
+    default: return 0;
+    }
+}
 
 bool UsableSourceName(const std::string& name) {
     return name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
@@ -123,59 +137,172 @@ void EncodeEditRecord(const EditRecord& r, uint8_t* out) {
     std::memcpy(out, kMagic, 8);
     PutLE(out + 8, kVersion, 2);
     PutLE(out + 10, kEditRecordHeaderBytes, 2);
-    PutLE(out + 12, path.size(), 2);
-    PutLE(out + 14, source.size(), 2);
-    PutLE(out + 16, r.target.device, 8);
-    PutLE(out + 24, r.target.node, 8);
-    PutLE(out + 32, r.oldLength, 8);
-    PutLE(out + 40, r.newLength, 8);
-    PutLE(out + 48, r.first, 8);
-    PutLE(out + 56, r.dataLength, 8);
-    PutLE(out + 64, r.dataSum, 8);
-    PutLE(out + 72, r.headLength, 4);
-    PutLE(out + 76, r.headSum, 8);
+    PutLE(out + 12, StateCode(r.state), 2);
+    PutLE(out + 14, path.size(), 2);
+    PutLE(out + 16, source.size(), 2);
+    PutLE(out + 20, r.target.device, 8);
+    PutLE(out + 28, r.target.node, 8);
+    PutLE(out + 36, r.oldLength, 8);
+    PutLE(out + 44, r.newLength, 8);
+    PutLE(out + 52, r.first, 8);
+    PutLE(out + 60, r.dataLength, 8);
+    PutLE(out + 68, r.dataAt, 8);
+    PutLE(out + 76, r.headLength, 4);
+    PutLE(out + 80, r.headSum, 8);
+    PutLE(out + 88, r.tableAt, 8);
+    PutLE(out + 96, r.pieces, 8);
+    PutLE(out + 104, r.tableSum, 8);
+    std::memcpy(out + kSourceAt, source.data(), source.size());
     std::memcpy(out + kPathAt, path.data(), path.size());
-    std::memcpy(out + kPathAt + path.size(), source.data(), source.size());
     PutLE(out + kHeaderCrcAt, Crc32(0, out, kHeaderCrcAt), 4);
 }
 
 RecordState DecodeEditRecord(const uint8_t* in, size_t size, EditRecord& r) {
-    // The header is written last and in one piece: before that the file holds no header at all.
-    if (size < kEditRecordHeaderBytes) return RecordState::Unready;
-    bool blank = true;
-    for (size_t i = 0; i < kEditRecordHeaderBytes && blank; i++) blank = in[i] == 0;
-    if (blank) return RecordState::Unready;
-
+    // The first header is written and synced before anything else: a record without one was cut or changed.
+    if (size < kEditRecordHeaderBytes) return RecordState::Damaged;
     if (std::memcmp(in, kMagic, 8) != 0 || GetLE(in + 8, 2) != kVersion || GetLE(in + 10, 2) != kEditRecordHeaderBytes)
         return RecordState::Damaged;
     if (GetLE(in + kHeaderCrcAt, 4) != Crc32(0, in, kHeaderCrcAt)) return RecordState::Damaged;
-    const size_t pathBytes = static_cast<size_t>(GetLE(in + 12, 2));
-    const size_t sourceBytes = static_cast<size_t>(GetLE(in + 14, 2));
-    if (pathBytes > kEditRecordPathBytes || sourceBytes > kEditRecordSourceBytes) return RecordState::Damaged;
-    for (size_t i = kPathAt + pathBytes + sourceBytes; i < kHeaderCrcAt; i++)
+    const uint64_t state = GetLE(in + 12, 2);
+    const size_t pathBytes = static_cast<size_t>(GetLE(in + 14, 2));
+    const size_t sourceBytes = static_cast<size_t>(GetLE(in + 16, 2));
+    if (state < 1 || state > 3 || pathBytes > kEditRecordPathBytes || sourceBytes > kEditRecordSourceBytes ||
+        GetLE(in + 18, 2) != 0)
+        return RecordState::Damaged;
+    for (size_t i = kSourceAt + sourceBytes; i < kPathAt; i++)
+        if (in[i] != 0) return RecordState::Damaged;
+    for (size_t i = kPathAt + pathBytes; i < kHeaderCrcAt; i++)
         if (in[i] != 0) return RecordState::Damaged;
 
     EditRecord d;
-    d.target.device = GetLE(in + 16, 8);
-    d.target.node = GetLE(in + 24, 8);
-    d.oldLength = GetLE(in + 32, 8);
-    d.newLength = GetLE(in + 40, 8);
-    d.first = GetLE(in + 48, 8);
-    d.dataLength = GetLE(in + 56, 8);
-    d.dataSum = GetLE(in + 64, 8);
-    d.headLength = static_cast<uint32_t>(GetLE(in + 72, 4));
-    d.headSum = GetLE(in + 76, 8);
+    d.state = state == 1 ? RecordState::Filling : state == 2 ? RecordState::Sealed : RecordState::Free;
+    d.target.device = GetLE(in + 20, 8);
+    d.target.node = GetLE(in + 28, 8);
+    d.oldLength = GetLE(in + 36, 8);
+    d.newLength = GetLE(in + 44, 8);
+    d.first = GetLE(in + 52, 8);
+    d.dataLength = GetLE(in + 60, 8);
+    d.dataAt = GetLE(in + 68, 8);
+    d.headLength = static_cast<uint32_t>(GetLE(in + 76, 4));
+    d.headSum = GetLE(in + 80, 8);
+    d.tableAt = GetLE(in + 88, 8);
+    d.pieces = GetLE(in + 96, 8);
+    d.tableSum = GetLE(in + 104, 8);
+    d.sourceName.assign(reinterpret_cast<const char*>(in + kSourceAt), sourceBytes);
     d.targetPath.assign(reinterpret_cast<const char*>(in + kPathAt), pathBytes);
-    d.sourceName.assign(reinterpret_cast<const char*>(in + kPathAt + pathBytes), sourceBytes);
-    if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit)
+    if (d.oldLength >= kLengthLimit || d.newLength >= kLengthLimit || d.dataLength >= kLengthLimit ||
+        d.dataAt >= kLengthLimit || d.tableAt >= kLengthLimit)
         return RecordState::Damaged;
     // The after-image lies inside the new length and starts at a real position.
     if (d.first == 0 || d.first - 1 > d.newLength || d.dataLength > d.newLength - (d.first - 1))
         return RecordState::Damaged;
+    // It reaches the new end, unless the length stays and the rest of the file is not moved.
+    const uint64_t last = LastWritten(d);
+    if (last != d.newLength && !(d.oldLength == d.newLength && last < d.newLength)) return RecordState::Damaged;
     if (d.headLength > kEditRecordHeadBytes || d.headLength > HeadEnd(d)) return RecordState::Damaged;
+    if (d.pieces != PieceCount(d)) return RecordState::Damaged;
     if (!d.sourceName.empty() && !UsableSourceName(d.sourceName)) return RecordState::Damaged;
     r = d;
-    return RecordState::Ready;
+    return d.state;
+}
+
+std::vector<uint8_t> EncodePieceTable(const EditRecord& r) {
+    std::vector<uint8_t> table(static_cast<size_t>(r.pieces) * 16);
+    for (size_t i = 0; i < r.pieces; i++) {
+        PutLE(table.data() + 16 * i, r.oldSums[i], 8);
+        PutLE(table.data() + 16 * i + 8, r.newSums[i], 8);
+    }
+    return table;
+}
+
+bool DecodePieceTable(const std::vector<uint8_t>& table, EditRecord& r) {
+    DataChecksum sum;
+    sum.Add(table.data(), table.size());
+    if (table.size() != r.pieces * 16 || sum.Value() != r.tableSum) return false;
+    r.oldSums.resize(static_cast<size_t>(r.pieces));
+    r.newSums.resize(static_cast<size_t>(r.pieces));
+    for (size_t i = 0; i < r.pieces; i++) {
+        r.oldSums[i] = GetLE(table.data() + 16 * i, 8);
+        r.newSums[i] = GetLE(table.data() + 16 * i + 8, 8);
+    }
+    return true;
+}
+
+uint64_t LastWritten(const EditRecord& r) { return r.first - 1 + r.dataLength; }
+
+// A same-length edit that moves nothing changes only what it writes; any other reaches both ends.
+uint64_t RangeEnd(const EditRecord& r) {
+    const uint64_t last = LastWritten(r);
+    return r.oldLength == r.newLength ? last : std::max({last, r.oldLength, r.newLength});
+}
+
+uint64_t PieceIndex(const EditRecord& r, uint64_t p) {
+    auto page = [](uint64_t q) { return (q - 1) / kEditRecordPiece; };
+    auto boundary = [&](uint64_t b) { return r.first < b && b <= p && (b - 1) % kEditRecordPiece != 0 ? 1 : 0; };
+    uint64_t index = page(p) - page(r.first) + boundary(r.oldLength + 1);
+    if (r.newLength != r.oldLength) index += boundary(r.newLength + 1);
+    return index;
+}
+
+uint64_t PieceEnd(const EditRecord& r, uint64_t p) {
+    uint64_t end = std::min(((p - 1) / kEditRecordPiece + 1) * kEditRecordPiece, RangeEnd(r));
+    if (p <= r.oldLength) end = std::min(end, r.oldLength);
+    if (p <= r.newLength) end = std::min(end, r.newLength);
+    return end;
+}
+
+uint64_t PieceCount(const EditRecord& r) {
+    const uint64_t end = RangeEnd(r);
+    return end >= r.first ? PieceIndex(r, end) + 1 : 0;
+}
+
+PieceSums::PieceSums(const EditRecord& r, std::vector<uint64_t>& sums, uint64_t from)
+    : record_(r), sums_(sums), position_(from) {
+    if (sums_.size() != r.pieces) sums_.assign(static_cast<size_t>(r.pieces), 0);
+    if (position_ <= RangeEnd(r)) pieceEnd_ = PieceEnd(r, position_);
+}
+
+void PieceSums::Close() {
+    sums_[static_cast<size_t>(PieceIndex(record_, pieceEnd_))] = sum_.Value();
+    sum_ = DataChecksum{};
+    if (position_ <= RangeEnd(record_)) pieceEnd_ = PieceEnd(record_, position_);
+}
+
+void PieceSums::Add(const uint8_t* p, size_t n) {
+    while (n > 0 && position_ <= pieceEnd_) {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(n, pieceEnd_ - position_ + 1));
+        sum_.Add(p, take);
+        p += take;
+        n -= take;
+        position_ += take;
+        if (position_ > pieceEnd_) Close();
+    }
+}
+
+void PieceSums::AddZeros(uint64_t n) {
+    static const uint8_t zeros[kEditRecordPiece] = {};
+    for (; n > 0;) {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(n, kEditRecordPiece));
+        Add(zeros, take);
+        n -= take;
+    }
+}
+
+void PieceSumsWatcher::Seen(const uint8_t* bytes, size_t count) {
+    if (a) a->Add(bytes, count);
+    if (b) b->Add(bytes, count);
+}
+
+bool AddFileBytes(int number, uint64_t start, uint64_t count, PieceSums& sums) {
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(count, kReadChunk)));
+    for (uint64_t done = 0; done < count;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, kReadChunk));
+        size_t got = 0;
+        if (FileRead(number, start + done, chunk.data(), n, &got) != 0 || got != n) return false;
+        sums.Add(chunk.data(), n);
+        done += n;
+    }
+    return true;
 }
 
 bool HeadMatches(const EditRecord& r) {
@@ -183,48 +310,137 @@ bool HeadMatches(const EditRecord& r) {
     return FileRangeSum(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, sum) && sum == r.headSum;
 }
 
-bool IsEditRecordName(const std::string& name) {
-    if (name.size() < 6 || name[0] != 'j' || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+bool IsEditRecordName(const std::string& name, char prefix) {
+    if (name.size() < 6 || name[0] != prefix || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
     for (size_t i = 1; i + 4 < name.size(); i++)
         if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'A' && name[i] <= 'F'))) return false;
     return true;
 }
 
-OpenEditRecord CreateEditRecord() {
+EditRecordFiles editRecordFiles;
+
+namespace {
+
+constexpr uint32_t kRecordNameTries = 256;
+
+std::string RecordName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "j%X.tmp", n);
+    return name;
+}
+
+// The name in the program directory still reaches the file this run holds open as the record.
+bool StillNamed(const OpenEditRecord& open) {
+    FileIdentity held, named;
+    const int probe = FreeFileNumber();
+    if (probe == 0 || !FileIdentityOf(open.number, held)) return false;
+    if (FileOpen(probe, programDir + open.name, FileMode::ReadOnly) != 0) return false;
+    const bool same = FileIdentityOf(probe, named) && named.device == held.device && named.node == held.node;
+    FileClose(probe);
+    return same;
+}
+
+// A new record file, locked under a name that no other copy takes for a record, then given its record
+// name: no other copy ever sees it unlocked as a leftover.
+OpenEditRecord CreateLockedRecord() {
     OpenEditRecord open;
-    int number = FreeFileNumber();
+    const int number = FreeFileNumber();
     if (number == 0) return open;
-    std::string name = CreateFreeTempFile(number, 'j');
-    if (name.empty()) return open;
-    // Held while this run writes and applies it, so that another start never takes it as left behind.
-    FileLock(number);
+    const std::string made = CreateFreeTempFile(number, 'k');
+    if (made.empty()) return open;
+    // Another copy's start took the fresh file for a leftover and holds it: it is that copy's to delete.
+    if (FileLock(number) != 0) {
+        FileClose(number);
+        return open;
+    }
     open.number = number;
-    open.name = name;
+    open.name = made;
     return open;
 }
 
-int SealEditRecord(const OpenEditRecord& open, EditRecord& r) {
-    uint64_t sum = 0;
-    if (r.sourceName.empty()) {
-        if (FileSyncData(open.number) != 0) return 1;
-        // Read back from the record itself: what the header vouches for is what a later start will find.
-        const uint64_t filled = r.dataLength > 0 ? kEditRecordHeaderBytes + r.dataLength : 0;
-        if (FileLength(open.number) != filled ||
-            !FileRangeSum(open.number, kEditRecordHeaderBytes + 1, r.dataLength, sum))
-            return 1;
-    } else {
-        int source = FreeFileNumber();
-        if (source == 0 || FileOpen(source, programDir + r.sourceName, FileMode::ReadOnly) != 0) return 1;
-        bool read = FileLength(source) == r.dataLength && FileRangeSum(source, 1, r.dataLength, sum);
-        FileClose(source);
-        if (!read) return 1;
+bool GiveRecordName(OpenEditRecord& open) {
+    const uint32_t start = static_cast<uint32_t>(std::strtoul(open.name.c_str() + 1, nullptr, 16));
+    for (uint32_t i = 0; i < kRecordNameTries; i++) {
+        const std::string name = RecordName(start + i);
+        if (FileExists(programDir + name)) continue;
+        if (FileRenameNew(programDir + open.name, programDir + name) == 0) {
+            open.name = name;
+            return true;
+        }
+        if (!FileExists(programDir + name)) return false;  // refused for another reason than a clash
     }
-    r.dataSum = sum;
-    r.headLength = static_cast<uint32_t>(std::min<uint64_t>(kEditRecordHeadBytes, HeadEnd(r)));
-    if (!FileRangeSum(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, r.headSum)) return 1;
+    return false;
+}
+
+OpenEditRecord TakeSpare() {
+    OpenEditRecord spare = editRecordFiles.spare;
+    editRecordFiles.spare = OpenEditRecord{};
+    if (spare.number == 0) return spare;
+    if (FileIsOpen(spare.number) && StillNamed(spare)) return spare;
+    if (FileIsOpen(spare.number)) FileClose(spare.number);
+    return OpenEditRecord{};
+}
+
+int WriteHeader(const OpenEditRecord& open, const EditRecord& r) {
     uint8_t header[kEditRecordHeaderBytes];
     EncodeEditRecord(r, header);
-    if (FileWrite(open.number, 1, header, sizeof header) != 0 || FileSyncData(open.number) != 0) return 1;
+    if (FileWrite(open.number, 1, header, sizeof header) != 0) return 1;
+    return FileSyncData(open.number) == 0 ? 0 : 1;
+}
+
+// The checksums of a record whose after-image is a file of its own: the open file's bytes and the source's.
+bool SumBothImages(EditRecord& r) {
+    PieceSums olds(r, r.oldSums, r.first), news(r, r.newSums, r.first);
+    const uint64_t end = RangeEnd(r);
+    const uint64_t oldEnd = std::min(end, r.oldLength);
+    if (r.first <= oldEnd && !AddFileBytes(inputFile, r.first, oldEnd - r.first + 1, olds)) return false;
+    olds.AddZeros(end + 1 - olds.Position());
+    const int source = FreeFileNumber();
+    if (source == 0 || FileOpen(source, programDir + r.sourceName, FileMode::ReadOnly) != 0) return false;
+    const bool read = FileLength(source) == r.dataAt + r.dataLength && AddFileBytes(source, r.dataAt + 1, r.dataLength, news);
+    FileClose(source);
+    return read;
+}
+
+}  // namespace
+
+OpenEditRecord BeginEditRecord(EditRecord& r) {
+    if (!FileIdentityOf(inputFile, r.target)) return OpenEditRecord{};
+    r.targetPath = inputPath;
+    r.state = RecordState::Filling;
+    // The after-image lies in the record at the same place within a piece as in the file, so that the
+    // copy's steps start on piece boundaries in both.
+    r.dataAt = r.sourceName.empty() ? kEditRecordPiece + (r.first - 1) % kEditRecordPiece : 0;
+    r.pieces = PieceCount(r);
+    r.oldSums.assign(static_cast<size_t>(r.pieces), 0);
+    r.newSums.assign(static_cast<size_t>(r.pieces), 0);
+    r.tableAt = r.tableSum = 0;
+    r.headLength = static_cast<uint32_t>(std::min<uint64_t>(kEditRecordHeadBytes, HeadEnd(r)));
+    if (!FileRangeSum(inputFile, HeadEnd(r) - r.headLength + 1, r.headLength, r.headSum)) return OpenEditRecord{};
+
+    OpenEditRecord open = TakeSpare();
+    if (open.number == 0) open = CreateLockedRecord();
+    if (open.number == 0) return open;
+    if (WriteHeader(open, r) != 0 || !GiveRecordName(open)) {
+        DiscardEditRecord(open);
+        return open;
+    }
+    return open;
+}
+
+int SealEditRecord(OpenEditRecord& open, EditRecord& r) {
+    if (!r.sourceName.empty() && !SumBothImages(r)) return 1;
+    if (r.oldSums.size() != r.pieces || r.newSums.size() != r.pieces) return 1;
+    const std::vector<uint8_t> table = EncodePieceTable(r);
+    DataChecksum tableSum;
+    tableSum.Add(table.data(), table.size());
+    r.state = RecordState::Sealed;
+    r.tableAt = r.sourceName.empty() ? (r.dataAt + r.dataLength + 7) / 8 * 8 : kEditRecordHeaderBytes;
+    r.tableSum = tableSum.Value();
+    if (!table.empty() && FileWrite(open.number, r.tableAt + 1, table.data(), table.size()) != 0) return 1;
+    if (WriteHeader(open, r) != 0) return 1;
+    // Deleted or replaced by another copy meanwhile: a crash now would leave nothing to finish the edit.
+    if (!StillNamed(open)) return 1;
     DirectorySync(programDir);  // where the file system has no such call, the record is still whole
     return 0;
 }
@@ -237,24 +453,70 @@ void DiscardEditRecord(OpenEditRecord& open) {
     open = OpenEditRecord{};
 }
 
+void FinishEditRecord(OpenEditRecord& open, EditRecord& r) {
+    if (open.number == 0) return;
+    r.state = RecordState::Free;
+    // Back under a name that is never taken for a record: a start after a crash deletes it unread.
+    const std::string spareName = "k" + open.name.substr(1);
+    if (WriteHeader(open, r) != 0 || FileRenameNew(programDir + open.name, programDir + spareName) != 0) {
+        DiscardEditRecord(open);
+        return;
+    }
+    open.name = spareName;
+    ReleaseSpareRecord();
+    editRecordFiles.spare = open;
+    open = OpenEditRecord{};
+}
+
 void KeepEditRecord(OpenEditRecord& open) {
     if (open.number == 0) return;
+    const std::string name = open.name;
     FileClose(open.number);
     open = OpenEditRecord{};
+    HoldWriting(name);
+}
+
+void HoldWriting(const std::string& name) {
+    if (editRecordFiles.held != name) editRecordFiles.noticeDue = true;
+    editRecordFiles.held = name;
+    editState.writeEnabled = kOff;
+    if (editState.growAllowed) {
+        editState.growAllowed = kOff;
+        editState.editableEnd = EditableEndFor(editState);
+    }
+}
+
+void ReleaseSpareRecord() {
+    if (editRecordFiles.spare.number == 0) return;
+    if (FileIsOpen(editRecordFiles.spare.number)) DiscardEditRecord(editRecordFiles.spare);
+    editRecordFiles.spare = OpenEditRecord{};
 }
 
 ApplyResult ApplyEditRecord(const EditRecord& r, int from, uint64_t fromPos) {
     const uint64_t length = FileLength(inputFile);
-    const uint64_t lastWritten = r.first - 1 + r.dataLength;  // first - 1 when nothing is written
-    auto write = [&](uint64_t a, uint64_t b) {
+    const uint64_t lastWritten = LastWritten(r);  // first - 1 when nothing is written
+    auto copy = [&](uint64_t a, uint64_t b) {
         return CopyFileRange(static_cast<int16_t>(from), fromPos + (a - r.first), fromPos + (b - r.first), inputFile, a,
                              kSyncNext);
     };
-    // Past the current end first: a full disk shows there, before any byte the file holds has changed.
-    const uint64_t growFrom = std::max(length + 1, r.first);
-    if (r.dataLength > 0 && growFrom <= lastWritten && write(growFrom, lastWritten) != 0) {
-        bool lengthBack = FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length;
-        return lengthBack ? ApplyResult::Unchanged : ApplyResult::Torn;
+    // The copy's steps start at whole multiples of its step in the file, so every write starts on a piece boundary.
+    auto write = [&](uint64_t a, uint64_t b) {
+        const uint64_t aligned = ((a - 1) / kFileCopyStep + 1) * kFileCopyStep + 1;
+        if ((a - 1) % kFileCopyStep != 0 && aligned <= b) {
+            if (copy(a, aligned - 1) != 0) return 1;
+            a = aligned;
+        }
+        return copy(a, b) != 0 ? 1 : 0;
+    };
+    auto lengthBack = [&] { return FileSetLength(inputFile, length) == 0 && FileLength(inputFile) == length; };
+    if (r.newLength > length) {
+        // One call: a kill leaves the old or the new length, never one between.
+        if (FileSetLength(inputFile, r.newLength) != 0 || FileLength(inputFile) != r.newLength)
+            return lengthBack() ? ApplyResult::Unchanged : ApplyResult::Torn;
+        // Past the old end first: a full disk shows there, before any byte the file held has changed.
+        const uint64_t growFrom = std::max(length + 1, r.first);
+        if (growFrom <= lastWritten && write(growFrom, lastWritten) != 0)
+            return lengthBack() ? ApplyResult::Unchanged : ApplyResult::Torn;
     }
     const uint64_t inPlaceEnd = std::min(length, lastWritten);
     if (r.first <= inPlaceEnd && write(r.first, inPlaceEnd) != 0) return ApplyResult::Torn;

@@ -3,12 +3,18 @@
 #include <string>
 
 // Finishes every interrupted edit of the open file that a record in the program directory holds,
-// removes records whose header was never written (they changed no file) and says on the terminal
-// what it did. Records of other files stay for the start that opens them. A record that cannot be
-// applied is kept. At `startUp` every record is reported; between edits only what was done to the
-// open file, so that a kept record does not repeat its note at every edit. True when the open file
-// changed.
+// where the file's own bytes prove a state the edit can have left; removes records that prove the
+// file was never touched or the edit had ended, and says on the terminal what it did. Records of
+// other files stay for the start that opens them. A record of the open file that cannot be applied
+// is kept and stops all writing to the file (editRecordFiles.held) until a later call finishes it.
+// At `startUp` every record is reported; between edits only what concerns the open file, once.
+// True when the open file changed.
 bool RecoverInterruptedEdits(bool startUp);
+
+// True while a kept record of the open file stops writing to it.
+bool WritingHeldByRecord();
+// The message box that names that record; shown once when writing stops, and at each try to switch it on.
+void ShowHeldRecordNotice();
 
 // True when a record kept in the program directory needs the file `name` (a name in programDir, e.g. a backup) to finish its edit.
 // A whole record needs the file it names as its source. A record whose header is damaged needs it when the name still

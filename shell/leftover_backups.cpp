@@ -64,7 +64,7 @@ void TakeUpLeftoverBackups() {
     FileIdentity self;
     const bool selfKnown = FileIsOpen(inputFile) && FileIdentityOf(inputFile, self);
     const std::string fileName = "'" + TrimBlanks(editState.fileName.Get()) + "'";
-    for (const std::string& sideName : Named("k*.tmp")) {
+    for (const std::string& sideName : Named("y*.tmp")) {
         const std::string backup = BackupNameOf(sideName);
         if (backup.empty()) continue;
         const int side = OpenLocked(sideName);

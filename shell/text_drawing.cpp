@@ -1,5 +1,7 @@
 #include "shell/text_drawing.h"
 
+#include <cstring>
+
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
@@ -45,14 +47,23 @@ void DrawText(uint16_t x, uint16_t y, const std::string& text) {
 }
 
 void BlitGlyphRun() {
-    uint32_t* cell = glyphRun.destination;
+    // Two pixels at a time: each four bits of a glyph row pick a pair of the run's colours.
     const uint32_t* colours = glyphRun.colours;
+    uint32_t pairs[16][2];
+    for (int n = 0; n < 16; n++) {
+        pairs[n][0] = colours[n & 3];
+        pairs[n][1] = colours[n >> 2];
+    }
+    uint32_t* cell = glyphRun.destination;
     for (uint16_t i = 0; i < glyphRun.count; i++, cell += 8) {
         const uint8_t* g = glyphRun.font + 32 * glyphRun.text[i];
         uint32_t* row = cell;
         for (int r = 0; r < 16; r++, row += kScreenWidth) {
-            unsigned w = g[2 * r] | (g[2 * r + 1] << 8);
-            for (int k = 0; k < 8; k++, w >>= 2) row[k] = colours[w & 3];
+            const uint8_t low = g[2 * r], high = g[2 * r + 1];
+            std::memcpy(row, pairs[low & 15], 8);
+            std::memcpy(row + 2, pairs[low >> 4], 8);
+            std::memcpy(row + 4, pairs[high & 15], 8);
+            std::memcpy(row + 6, pairs[high >> 4], 8);
         }
     }
 }

@@ -32,9 +32,9 @@ struct ScanKernels {
     // of any of the `count` tests. When none has one: bits 0 and `at` the first offset not scanned.
     // Reads h[from .. end - 1 + the largest lastOffset].
     ScanBlock (*firstOf)(const uint8_t* h, size_t from, size_t end, const PairTest* tests, size_t count);
-    // Blocks ending at end, end - width, ... down to 0: the highest with a candidate. When none
-    // has one: bits 0 and `at` the number of offsets below the lowest block scanned.
-    ScanBlock (*last)(const uint8_t* h, size_t end, const PairTest& test);
+    // Blocks ending at end, end - width, ... down to 0: the highest with a candidate of any of the
+    // tests. When none has one: bits 0 and `at` the number of offsets below the lowest block scanned.
+    ScanBlock (*lastOf)(const uint8_t* h, size_t end, const PairTest* tests, size_t count);
 };
 
 // The kernels this program runs on this processor: the widest, or each set on its own (null

@@ -80,6 +80,17 @@ KAVEL_AVX2 ScanBlock FirstOfMany(const uint8_t* h, size_t at, size_t end, const 
     return {at, 0};
 }
 
+template <bool kFold, size_t kCount>
+KAVEL_AVX2 ScanBlock LastOfMany(const uint8_t* h, size_t end, const WideTest* t, size_t count) {
+    size_t at = end;
+    while (at >= 32) {
+        at -= 32;
+        const uint32_t bits = Bits(AnyOf<kFold, kCount>(h + at, t, count));
+        if (bits != 0) return {at, bits};
+    }
+    return {at, 0};
+}
+
 // A number has up to nine rows; their counts get their own loops.
 template <bool kFold>
 KAVEL_AVX2 ScanBlock FirstOfCount(const uint8_t* h, size_t at, size_t end, const WideTest* t, size_t count) {
@@ -93,6 +104,21 @@ KAVEL_AVX2 ScanBlock FirstOfCount(const uint8_t* h, size_t at, size_t end, const
     case 8: return FirstOfMany<kFold, 8>(h, at, end, t, count);
     case 9: return FirstOfMany<kFold, 9>(h, at, end, t, count);
     default: return FirstOfMany<kFold, 0>(h, at, end, t, count);
+    }
+}
+
+template <bool kFold>
+KAVEL_AVX2 ScanBlock LastOfCount(const uint8_t* h, size_t end, const WideTest* t, size_t count) {
+    switch (count) {
+    case 2: return LastOfMany<kFold, 2>(h, end, t, count);
+    case 3: return LastOfMany<kFold, 3>(h, end, t, count);
+    case 4: return LastOfMany<kFold, 4>(h, end, t, count);
+    case 5: return LastOfMany<kFold, 5>(h, end, t, count);
+    case 6: return LastOfMany<kFold, 6>(h, end, t, count);
+    case 7: return LastOfMany<kFold, 7>(h, end, t, count);
+    case 8: return LastOfMany<kFold, 8>(h, end, t, count);
+    case 9: return LastOfMany<kFold, 9>(h, end, t, count);
+    default: return LastOfMany<kFold, 0>(h, end, t, count);
     }
 }
 
@@ -138,9 +164,20 @@ KAVEL_AVX2 ScanBlock FirstOfAvx2(const uint8_t* h, size_t from, size_t end, cons
     return fold ? FirstOfCount<true>(h, from, end, wide, count) : FirstOfCount<false>(h, from, end, wide, count);
 }
 
-KAVEL_AVX2 ScanBlock LastAvx2(const uint8_t* h, size_t end, const PairTest& test) {
-    const WideTest t = Widen(test);
-    return Folds(test) ? LastOne<true>(h, end, t) : LastOne<false>(h, end, t);
+KAVEL_AVX2 ScanBlock LastAvx2(const uint8_t* h, size_t end, const PairTest* tests, size_t count) {
+    if (count == 0) return {end, 0};
+    if (count == 1) {
+        const WideTest t = Widen(tests[0]);
+        return Folds(tests[0]) ? LastOne<true>(h, end, t) : LastOne<false>(h, end, t);
+    }
+    WideTest wide[kScanTestsMax];
+    bool fold = false;
+    if (count > kScanTestsMax) count = kScanTestsMax;
+    for (size_t k = 0; k < count; k++) {
+        wide[k] = Widen(tests[k]);
+        fold = fold || Folds(tests[k]);
+    }
+    return fold ? LastOfCount<true>(h, end, wide, count) : LastOfCount<false>(h, end, wide, count);
 }
 
 }  // namespace

@@ -47,17 +47,33 @@ ScanBlock FirstOne(const uint8_t* h, size_t at, size_t end, const NarrowTest& t)
 // Several tests share the load of the block's own bytes; their candidates are ORed, and one mask
 // move and one branch serve them all. A count known when compiled keeps the masks in registers.
 template <bool kFold, size_t kCount>
-ScanBlock FirstOfMany(const uint8_t* h, size_t at, size_t end, const NarrowTest* t, size_t count) {
+inline __m128i AnyOf(const uint8_t* p, const NarrowTest* t, size_t count) {
     if constexpr (kCount != 0) count = kCount;
+    const __m128i v = Load(p);
+    __m128i any = _mm_setzero_si128();
+    for (size_t k = 0; k < count; k++) {
+        const __m128i first = Fits<kFold>(v, t[k].firstOr, t[k].firstValue);
+        const __m128i last = Fits<kFold>(Load(p + t[k].lastOffset), t[k].lastOr, t[k].lastValue);
+        any = _mm_or_si128(any, _mm_and_si128(first, last));
+    }
+    return any;
+}
+
+template <bool kFold, size_t kCount>
+ScanBlock FirstOfMany(const uint8_t* h, size_t at, size_t end, const NarrowTest* t, size_t count) {
     for (; at + 16 <= end; at += 16) {
-        const __m128i v = Load(h + at);
-        __m128i any = _mm_setzero_si128();
-        for (size_t k = 0; k < count; k++) {
-            const __m128i first = Fits<kFold>(v, t[k].firstOr, t[k].firstValue);
-            const __m128i last = Fits<kFold>(Load(h + at + t[k].lastOffset), t[k].lastOr, t[k].lastValue);
-            any = _mm_or_si128(any, _mm_and_si128(first, last));
-        }
-        const uint32_t bits = Bits(any);
+        const uint32_t bits = Bits(AnyOf<kFold, kCount>(h + at, t, count));
+        if (bits != 0) return {at, bits};
+    }
+    return {at, 0};
+}
+
+template <bool kFold, size_t kCount>
+ScanBlock LastOfMany(const uint8_t* h, size_t end, const NarrowTest* t, size_t count) {
+    size_t at = end;
+    while (at >= 16) {
+        at -= 16;
+        const uint32_t bits = Bits(AnyOf<kFold, kCount>(h + at, t, count));
         if (bits != 0) return {at, bits};
     }
     return {at, 0};
@@ -76,6 +92,21 @@ ScanBlock FirstOfCount(const uint8_t* h, size_t at, size_t end, const NarrowTest
     case 8: return FirstOfMany<kFold, 8>(h, at, end, t, count);
     case 9: return FirstOfMany<kFold, 9>(h, at, end, t, count);
     default: return FirstOfMany<kFold, 0>(h, at, end, t, count);
+    }
+}
+
+template <bool kFold>
+ScanBlock LastOfCount(const uint8_t* h, size_t end, const NarrowTest* t, size_t count) {
+    switch (count) {
+    case 2: return LastOfMany<kFold, 2>(h, end, t, count);
+    case 3: return LastOfMany<kFold, 3>(h, end, t, count);
+    case 4: return LastOfMany<kFold, 4>(h, end, t, count);
+    case 5: return LastOfMany<kFold, 5>(h, end, t, count);
+    case 6: return LastOfMany<kFold, 6>(h, end, t, count);
+    case 7: return LastOfMany<kFold, 7>(h, end, t, count);
+    case 8: return LastOfMany<kFold, 8>(h, end, t, count);
+    case 9: return LastOfMany<kFold, 9>(h, end, t, count);
+    default: return LastOfMany<kFold, 0>(h, end, t, count);
     }
 }
 
@@ -121,9 +152,20 @@ ScanBlock FirstOfSse2(const uint8_t* h, size_t from, size_t end, const PairTest*
     return fold ? FirstOfCount<true>(h, from, end, narrow, count) : FirstOfCount<false>(h, from, end, narrow, count);
 }
 
-ScanBlock LastSse2(const uint8_t* h, size_t end, const PairTest& test) {
-    const NarrowTest t = Narrow(test);
-    return Folds(test) ? LastOne<true>(h, end, t) : LastOne<false>(h, end, t);
+ScanBlock LastSse2(const uint8_t* h, size_t end, const PairTest* tests, size_t count) {
+    if (count == 0) return {end, 0};
+    if (count == 1) {
+        const NarrowTest t = Narrow(tests[0]);
+        return Folds(tests[0]) ? LastOne<true>(h, end, t) : LastOne<false>(h, end, t);
+    }
+    NarrowTest narrow[kScanTestsMax];
+    bool fold = false;
+    if (count > kScanTestsMax) count = kScanTestsMax;
+    for (size_t k = 0; k < count; k++) {
+        narrow[k] = Narrow(tests[k]);
+        fold = fold || Folds(tests[k]);
+    }
+    return fold ? LastOfCount<true>(h, end, narrow, count) : LastOfCount<false>(h, end, narrow, count);
 }
 
 }  // namespace
@@ -143,12 +185,12 @@ namespace {
 
 // Without vector instructions nothing is scanned here: the caller's byte loop does it all.
 ScanBlock FirstOfNone(const uint8_t*, size_t from, size_t, const PairTest*, size_t) { return {from, 0}; }
-ScanBlock LastNone(const uint8_t*, size_t end, const PairTest&) { return {end, 0}; }
+ScanBlock LastOfNone(const uint8_t*, size_t end, const PairTest*, size_t) { return {end, 0}; }
 
 }  // namespace
 
 const ScanKernels& ChosenScanKernels() {
-    static const ScanKernels none{1, FirstOfNone, LastNone};
+    static const ScanKernels none{1, FirstOfNone, LastOfNone};
     static const ScanKernels* const chosen = Avx2ScanKernels() ? Avx2ScanKernels() : Sse2ScanKernels();
     return chosen ? *chosen : none;
 }

@@ -79,6 +79,52 @@ RowMatch FirstOfGroup(std::string_view hay, const std::string* needles, size_t n
     return {};
 }
 
+RowMatch LastOfGroup(std::string_view hay, const std::string* needles, size_t needleCount, bool fold) {
+    const auto* h = reinterpret_cast<const uint8_t*>(hay.data());
+    const size_t n = hay.size();
+    std::vector<PairTest> tests;
+    std::vector<size_t> rows;  // the needle of each test
+    std::vector<size_t> ends;  // per test: offsets below this can start it
+    size_t longest = 0;
+    for (size_t r = 0; r < needleCount; r++) {
+        const size_t m = needles[r].size();
+        if (m == 0 || m > n) continue;
+        tests.push_back(PairFor(needles[r], fold));
+        rows.push_back(r);
+        ends.push_back(n - m + 1);
+        longest = std::max(longest, m);
+    }
+    if (tests.empty()) return {};
+    const size_t count = tests.size();
+    auto matchAt = [&](size_t i) -> RowMatch {
+        for (size_t f = 0; f < count; f++)
+            if (i < ends[f] && tests[f].Fits(h + i) && SameAt(h + i, needles[rows[f]], fold)) return {i, rows[f]};
+        return {};
+    };
+    // Above the blocks only the shorter needles fit; the blocks are where all of them do.
+    const size_t blockEnd = n - longest + 1;
+    for (size_t i = *std::max_element(ends.begin(), ends.end()); i > blockEnd;) {
+        const RowMatch m = matchAt(--i);
+        if (m.at != kNone) return m;
+    }
+    const ScanKernels& kernels = ChosenScanKernels();
+    size_t end = blockEnd;
+    for (;;) {
+        const ScanBlock block = kernels.lastOf(h, end, tests.data(), count);
+        end = block.at;
+        if (block.bits == 0) break;
+        for (uint32_t bits = block.bits; bits != 0; bits &= ~(1u << HighestBit(bits))) {
+            const RowMatch m = matchAt(block.at + HighestBit(bits));
+            if (m.at != kNone) return m;
+        }
+    }
+    while (end > 0) {
+        const RowMatch m = matchAt(--end);
+        if (m.at != kNone) return m;
+    }
+    return {};
+}
+
 }  // namespace
 
 size_t FindBytes(std::string_view hay, std::string_view needle, bool fold) {
@@ -112,7 +158,7 @@ size_t FindLastBytes(std::string_view hay, std::string_view needle, bool fold) {
     const ScanKernels& kernels = ChosenScanKernels();
     size_t end = n - m + 1;  // the starts still to test are 0 .. end - 1
     for (;;) {
-        const ScanBlock block = kernels.last(h, end, test);
+        const ScanBlock block = kernels.lastOf(h, end, &test, 1);
         end = block.at;
         if (block.bits == 0) break;
         for (uint32_t bits = block.bits; bits != 0; bits &= ~(1u << HighestBit(bits))) {
@@ -140,6 +186,17 @@ RowMatch FindFirstOfBytes(std::string_view hay, const std::vector<std::string>& 
         const size_t limit = best.at == kNone ? startLimit : best.at;
         const RowMatch m = FirstOfGroup(hay, needles.data() + first, last - first, fold, limit);
         if (m.at != kNone) best = {m.at, first + m.row};
+    }
+    return best;
+}
+
+RowMatch FindLastOfBytes(std::string_view hay, const std::vector<std::string>& needles, bool fold) {
+    if (needles.size() == 1) return {FindLastBytes(hay, needles[0], fold), 0};
+    RowMatch best;
+    for (size_t first = 0; first < needles.size(); first += kScanTestsMax) {
+        const size_t last = std::min(needles.size(), first + kScanTestsMax);
+        const RowMatch m = LastOfGroup(hay, needles.data() + first, last - first, fold);
+        if (m.at != kNone && (best.at == kNone || m.at > best.at)) best = {m.at, first + m.row};
     }
     return best;
 }

@@ -18,3 +18,6 @@ struct RowMatch {
 // The earliest offset below `startLimit` where any needle starts and ends inside `hay`; on a tie
 // the needle that comes first. One pass over the hay for all of them. Empty needles never match.
 RowMatch FindFirstOfBytes(std::string_view hay, const std::vector<std::string>& needles, bool fold, size_t startLimit);
+// The latest offset where any needle starts and ends inside `hay`; on a tie the needle that comes
+// first. One pass over the hay for all of them. Empty needles never match.
+RowMatch FindLastOfBytes(std::string_view hay, const std::vector<std::string>& needles, bool fold);

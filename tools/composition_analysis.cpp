@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "shell/work_slice.h"
+#include "tools/composition_workers.h"
 #include "tools/value_counts.h"
 
 uint32_t ValueWidthMask(uint8_t valueWidth) {
@@ -117,10 +118,13 @@ constexpr int kFiguresShown = 12;
 constexpr int kLastFiguresTop = kFiguresLines - kFiguresShown;  // 246
 constexpr int kFiguresRight = 32 + 8 * static_cast<int>(kFiguresCells) - 1;
 constexpr double kProgressInterval = 0.1;
+constexpr double kWorkersLook = 0.002;
 
 
 struct CompositionPage {
     CompositionCount count;
+    uint64_t rangeStart = 0;
+    std::unique_ptr<CompositionWorkers> workers;  // counting a large range, while the page polls
     uint8_t blockOnly = kOff;
     uint8_t graphicMode = kOn;
     uint8_t finished = kOff;
@@ -151,12 +155,32 @@ uint32_t ReadCursorValue(uint8_t valueWidth) {
 }
 
 void SetRange(CompositionPage& page) {
+    page.workers.reset();
     if (page.blockOnly == kOn) {
         const uint64_t s = editState.blockStart, e = editState.blockEnd;
+        page.rangeStart = s;
         StartCompositionCount(page.count, s, e >= s ? static_cast<int64_t>(e - s + 1) : 0);
     } else {
+        page.rangeStart = 1;
         StartCompositionCount(page.count, 1, static_cast<int64_t>(FileLength(inputFile)));
     }
+    const int threads = CompositionThreads(page.count.rangeTotal);
+    if (threads > 1) page.workers = std::make_unique<CompositionWorkers>(page.count, inputFile, threads);
+}
+
+// One pass's counting: the workers' total so far, or chunks in order until the slice is used up.
+void CountSlice(CompositionPage& page, WorkSlice& slice) {
+    if (page.workers) {
+        if (page.workers->Collect(page.count)) {
+            if (page.count.bytesRemaining <= 0) page.workers.reset();
+            return;
+        }
+        // A read ended early: counted in order, the count stops where the file does.
+        page.workers.reset();
+        StartCompositionCount(page.count, page.rangeStart, page.count.rangeTotal);
+    }
+    do CountCompositionChunk(page.count, inputFile);
+    while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
 }
 
 // The page's one button, whose caption follows the count, takes the table afresh.
@@ -322,8 +346,7 @@ void RunCompositionAnalysis() {
                 page.lastTick = now;
             }
         }
-        do CountCompositionChunk(page.count, inputFile);
-        while (page.count.bytesRemaining > 0 && !SliceUsedUp(slice));
+        CountSlice(page, slice);
         if (page.redrawGraphic == kOn) {
             DrawGraphic(page);
             page.redrawGraphic = kOff;
@@ -338,6 +361,8 @@ void RunCompositionAnalysis() {
         if (page.graphicMode != kOn && !key.empty()) ScrollFigures(page, key);
         HandleMouse(page, ReadMouse());
         if (page.restartCount == kOn) Restart(page);
-        if (page.count.bytesRemaining <= 0) IdleWait();
+        // While workers count, the page looks in often, so that their end shows soon.
+        if (page.workers) IdleWait(kWorkersLook);
+        else if (page.count.bytesRemaining <= 0) IdleWait();
     }
 }

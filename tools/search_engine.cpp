@@ -73,14 +73,8 @@ SearchHit SearchBackward(const std::vector<SearchRow>& rows, const SearchRange& 
         int64_t n = std::min(kSearchRead, e - range.start + 1);
         int64_t first = e - n + 1;
         std::string_view view = ReadChunk(buffer, first, n);
-        SearchHit best;
-        for (size_t r = 0; r < pat.bytes.size(); r++) {
-            size_t at = FindLastBytes(view, pat.bytes[r], pat.fold);
-            if (at == std::string_view::npos) continue;
-            int64_t position = first + static_cast<int64_t>(at);
-            if (best.row == 0 || position > best.position) best = {position, static_cast<int>(r + 1)};
-        }
-        if (best.row != 0) return best;
+        const RowMatch m = FindLastOfBytes(view, pat.bytes, pat.fold);
+        if (m.at != std::string_view::npos) return {first + static_cast<int64_t>(m.at), static_cast<int>(m.row + 1)};
         if (first <= range.start || n <= pat.maxLength) return {};
         e = first - 1 + pat.maxLength;
     }

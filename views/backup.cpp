@@ -45,8 +45,9 @@ void Discard(int& number, const std::string& path) {
 
 }  // namespace
 
-
 uint8_t MakeBackup() {
+    // The side record of a backup that a finished restore took along says nothing any more.
+    if (!editState.backupPending) ReleaseBackupHold(true);
     int copy = FreeFileNumber();
     if (copy == 0) return kBackupFailed;
     // Made under a name no start takes for a backup, and locked, so that a start of another copy
@@ -58,7 +59,7 @@ uint8_t MakeBackup() {
     BackupSideRecord r;
     r.length = FileLength(inputFile);
     r.targetPath = inputPath;
-    bool complete = FileLock(copy) == 0 && FileIdentityOf(inputFile, r.target) &&
+    bool complete = FileIdentityOf(inputFile, r.target) &&
                     CopyFileRange(inputFile, 1, r.length, static_cast<int16_t>(copy), 1, kSyncNext) == 0 &&
                     FileLength(copy) == r.length && FileSyncData(copy) == 0;
     int side = complete ? FreeFileNumber() : 0;
@@ -66,16 +67,15 @@ uint8_t MakeBackup() {
     if (side != 0 && FileOpen(side, programDir + sideName, FileMode::CreateNew) == 0) sidePath = programDir + sideName;
     else side = 0;
     complete = complete && side != 0 && FileLock(side) == 0 && WriteBackupSideRecord(side, r) == 0 &&
-               FileRename(partialPath, programDir + name) == 0 && DirectorySync(programDir) == 0;
+               FileRename(partialPath, programDir + name) == 0;
     if (!complete) {
-        // An incomplete copy is no backup; it would only lie in the program directory. A rename
-        // that was made and not synced is undone the same way.
+        // An incomplete copy is no backup; it would only lie in the program directory.
         Discard(copy, partialPath);
-        FileDelete(programDir + name);
         Discard(side, sidePath);
         DirectorySync(programDir);
         return kBackupFailed;
     }
+    DirectorySync(programDir);  // a restore's record names the backup: its name must hold after a crash
     FileClose(copy);
     HoldBackupSideRecord(side, sideName);
     editState.backupName.Set(name);
@@ -99,9 +99,8 @@ uint8_t RestoreBackup() {
     r.newLength = r.dataLength = FileLength(backup);
     r.first = 1;
     r.sourceName = editState.backupName.Get();
-    r.targetPath = inputPath;
-    OpenEditRecord record = CreateEditRecord();
-    if (record.number == 0 || !FileIdentityOf(inputFile, r.target) || SealEditRecord(record, r) != 0) {
+    OpenEditRecord record = BeginEditRecord(r);
+    if (record.number == 0 || SealEditRecord(record, r) != 0) {
         DiscardEditRecord(record);
         FileClose(backup);
         return kBackupFailed;
@@ -140,7 +139,13 @@ void ReleaseBackupAtExit() {
         ReleaseBackupHold(false);
         return;
     }
-    FileDelete(BackupPath());
+    // Data > Exit leaves without the question: the terminal still says where the earlier state went.
+    if (FileDelete(BackupPath()) == 0) {
+        TerminalText("", kLightGrey, true);
+        TerminalText("The pending backup " + editState.backupName.Get() + " of '" +
+                         TrimBlanks(editState.fileName.Get()) + "' was deleted at exit.",
+                     kLightGrey, true);
+    }
     ForgetBackup();
 }
 

@@ -13,18 +13,12 @@
 
 namespace {
 
-// A new record for the open file, still to be filled and sealed; number 0 when none could be made.
-OpenEditRecord StartRecord(EditRecord& r) {
-    OpenEditRecord open = CreateEditRecord();
-    if (open.number != 0 && !FileIdentityOf(inputFile, r.target)) DiscardEditRecord(open);
-    r.targetPath = inputPath;
-    return open;
-}
-
-// An edit that stopped part way leaves its record; the next edit finishes it first, so that
-// records of one file never stack up.
-void FinishEarlierEdits() {
+// An edit that stopped part way leaves its record; the next edit finishes it first, so that records
+// of one file never stack up. False while a record of the file cannot be finished: nothing more is
+// written to it then.
+bool FinishEarlierEdits() {
     if (RecoverInterruptedEdits(false)) ApplyLengthRule();
+    return editRecordFiles.held.empty();
 }
 
 }  // namespace
@@ -35,7 +29,7 @@ void ApplyLengthRule() {
 }
 
 uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count) {
-    FinishEarlierEdits();
+    if (!FinishEarlierEdits()) return kBlockCopyFailed;
     const uint64_t oldLength = FileLength(inputFile);
     if (last + 1 < first) last = first - 1;
     if (count == 0 && (last < first || first > oldLength)) return kBlockDone;  // nothing to remove
@@ -54,12 +48,21 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
                                                                                                    : kBlockCopyFailed;
     }
 
-    OpenEditRecord record = StartRecord(r);
+    OpenEditRecord record = BeginEditRecord(r);
     if (record.number == 0) return kBlockCopyFailed;
-    const uint64_t dataAt = kEditRecordHeaderBytes + 1;
-    const int16_t to = static_cast<int16_t>(record.number);
-    bool filled = (count == 0 || CopyFileRange(static_cast<int16_t>(source), 1, count, to, dataAt, kSyncNext) == 0) &&
-                  (!tailMoves || CopyFileRange(inputFile, last + 1, oldLength, to, dataAt + count, kSyncNext) == 0);
+    const uint64_t dataAt = r.dataAt + 1;
+    // The range's checksums are gathered while its bytes are read for the record: the bytes it loses
+    // are only summed, the new ones as they are copied, and the moved tail counts for both.
+    PieceSums olds(r, r.oldSums, first), news(r, r.newSums, first);
+    PieceSumsWatcher toNew, toBoth;
+    toNew.a = toBoth.a = &news;
+    toBoth.b = &olds;
+    const uint64_t lostEnd = std::min(last, oldLength);
+    bool filled = (first > lostEnd || AddFileBytes(inputFile, first, lostEnd - first + 1, olds)) &&
+                  (count == 0 || FileCopy(source, 1, record.number, dataAt, count, kSyncNext, &toNew) == 0) &&
+                  (!tailMoves || FileCopy(inputFile, last + 1, record.number, dataAt + count, tailLength, kSyncNext,
+                                          &toBoth) == 0);
+    if (filled) olds.AddZeros(RangeEnd(r) + 1 - olds.Position());  // past the old end
     if (!filled || SealEditRecord(record, r) != 0) {
         DiscardEditRecord(record);  // the file was not touched: the record holds nothing needed
         return kBlockCopyFailed;
@@ -69,40 +72,33 @@ uint8_t SpliceOpenFile(uint64_t first, uint64_t last, int source, uint64_t count
         KeepEditRecord(record);
         return kBlockCopyFailed;
     }
-    DiscardEditRecord(record);
-    return result == ApplyResult::Done ? kBlockDone : kBlockCopyFailed;
-}
-
-uint8_t GrowOpenFile(uint64_t size) {
-    FinishEarlierEdits();
-    const uint64_t oldLength = FileLength(inputFile);
-    if (size <= oldLength) return kBlockDone;
-    EditRecord r;
-    r.oldLength = oldLength;
-    r.newLength = size;
-    r.first = oldLength + 1;
-    OpenEditRecord record = StartRecord(r);
-    if (record.number == 0 || SealEditRecord(record, r) != 0) {
+    if (result == ApplyResult::Unchanged) {
         DiscardEditRecord(record);
         return kBlockCopyFailed;
     }
-    // Zero bytes written, not a bare length: a full disk shows here instead of on a later write.
+    FinishEditRecord(record, r);
+    return kBlockDone;
+}
+
+uint8_t GrowOpenFile(uint64_t size) {
+    if (!FinishEarlierEdits()) return kBlockCopyFailed;
+    const uint64_t oldLength = FileLength(inputFile);
+    if (size <= oldLength) return kBlockDone;
+    // The new length in one call: a kill leaves the old file or the grown one, so no record is needed.
+    auto lengthBack = [&] { FileSetLength(inputFile, oldLength); };
+    if (FileSetLength(inputFile, size) != 0 || FileLength(inputFile) != size) {
+        lengthBack();
+        return kBlockCopyFailed;
+    }
+    // Zero bytes written over the new part: a full disk shows here instead of on a later write.
     const std::vector<uint8_t> zeros(kCopyChunk, 0);
     for (uint64_t length = oldLength; length < size;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, size - length));
         if (FileWrite(inputFile, length + 1, zeros.data(), n) != 0) {
-            // A failed growth gives the file its old length back.
-            const bool lengthBack = FileSetLength(inputFile, oldLength) == 0 && FileLength(inputFile) == oldLength;
-            if (lengthBack) DiscardEditRecord(record);
-            else KeepEditRecord(record);
+            lengthBack();  // a failed growth gives the file its old length back
             return kBlockCopyFailed;
         }
         length += n;
     }
-    if (FileSyncData(inputFile) != 0) {
-        KeepEditRecord(record);
-        return kBlockCopyFailed;
-    }
-    DiscardEditRecord(record);
-    return kBlockDone;
+    return FileSyncData(inputFile) == 0 ? kBlockDone : kBlockCopyFailed;
 }

@@ -190,7 +190,17 @@ void RenderHexPage() {
     const EditState& e = E();
     currentFont = EditorFont();
     FrameLock lock;
-    FillRect(0, 16, kScreenWidth - 1, 271, Colour(kEditorBackground));
+    // The rows' text covers every cell of the pairs and the characters, so only the strips
+    // beside them are filled; without a font the text draws nothing, and all is filled.
+    const uint32_t background = Colour(kEditorBackground);
+    const int bottom = 16 + 16 * kRows - 1;
+    if (currentFont) {
+        FillRect(0, 16, HexPairX(0) - 1, bottom, background);
+        FillRect(HexPairX(kColumns - 1) + 24, 16, HexCharX(0) - 1, bottom, background);
+        FillRect(HexCharX(kColumns - 1) + 8, 16, kScreenWidth - 1, bottom, background);
+    } else {
+        FillRect(0, 16, kScreenWidth - 1, bottom, background);
+    }
     for (int r = 0; r < kRows; r++) {
         uint64_t rowTop = e.pageTop + 16 * static_cast<uint64_t>(r);
         const auto [inFrom, inTo] = BlockColumnsOnRow(rowTop, kColumns);

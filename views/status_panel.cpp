@@ -7,6 +7,7 @@
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "shell/fixed_text.h"
@@ -135,6 +136,14 @@ bool HandleIcon(int slot, PanelChange& change) {
     bool changed = false;
     switch (slot) {
     case 1:
+        // A kept record of the file is tried again first; while it cannot be finished, writing stays off.
+        if (!e.writeEnabled && WritingHeldByRecord()) {
+            if (RecoverInterruptedEdits(false)) ApplyLengthRule();
+            if (WritingHeldByRecord()) {
+                ShowHeldRecordNotice();
+                return true;
+            }
+        }
         e.writeEnabled = e.writeEnabled ? kOff : kOn;
         if (!e.writeEnabled && e.growAllowed) {
             SwitchGrowthOff();

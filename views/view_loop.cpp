@@ -1,6 +1,8 @@
 #include "views/view_loop.h"
 
 #include "platform/key_codes.h"
+#include "shell/edit_record.h"
+#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "views/status_panel.h"
@@ -15,6 +17,13 @@ void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
     MouseState m = ReadMouse();
     loop.lastWheel = m.wheel;
     loop.wheelKnown = m.clip == 0;
+}
+
+void ShowRecordNoticeIfDue(ViewLoop& loop) {
+    if (!editRecordFiles.noticeDue) return;
+    ShowHeldRecordNotice();
+    loop.mouseLatch = 255;
+    loop.RequestRedraw(kRedrawAll);
 }
 
 void PollViewInput(ViewLoop& loop, bool ctrlHomeEnd) {
@@ -115,6 +124,7 @@ void RunViewLoop(ViewLoop& loop, const ViewLoopHooks& hooks) {
         }
         if (hooks.panelFollowsKeys && loop.hadKey) hooks.operations->drawPanel(0);
         hooks.operations->cursor(kCursorBlink);
+        ShowRecordNoticeIfDue(loop);
         PollViewInput(loop, hooks.ctrlHomeEnd);
         loop.hadKey = !loop.key.empty();
         hooks.mouse();

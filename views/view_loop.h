@@ -52,6 +52,8 @@ struct ViewLoop {
 };
 
 void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands);
+// Writing stopped for a kept edit record (at start or during the last command): its message box, once.
+void ShowRecordNoticeIfDue(ViewLoop& loop);
 // Reads at most one key and the mouse; with `ctrlHomeEnd` and Ctrl held, Home becomes code 1 and End code 26.
 void PollViewInput(ViewLoop& loop, bool ctrlHomeEnd);
 // The mouse parts every view shares, while the pointer is in the window: the latch is released when

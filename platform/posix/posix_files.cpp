@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,26 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) 
     return rc;
 }
 
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
+    size_t done = 0;
+    int rc = 0;
+    if (!FileIsOpen(number) || pos == 0) {
+        rc = EBADF;
+    } else {
+        const int fd = files[number].fd;
+        while (done < count) {
+            ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(pos - 1 + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { rc = errno; break; }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
+    if (got) *got = done;
+    return rc;
+}
+
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
     if (!FileIsOpen(number)) return EBADF;
     FileSlot& f = files[number];
@@ -161,8 +182,12 @@ bool KernelCopyRefused(int error) {
            error == EBADF || error == ETXTBSY || error == EPERM;
 }
 
+// Small enough to stay in the processor's cache between the read, the watcher and the write.
+constexpr size_t kCopyBuffer = 256 * 1024;
+
 // One step: `count` bytes from offset `in` to offset `out`; `kernel` turns off once refused.
-int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool& kernel, std::vector<char>& buffer) {
+int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool& kernel, std::vector<char>& buffer,
+             CopyWatcher* seen) {
     size_t done = 0;
     while (done < count) {
         if (kernel) {
@@ -182,11 +207,12 @@ int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool&
             done += static_cast<size_t>(n);
             continue;
         }
-        if (buffer.empty()) buffer.resize(kFileCopyStep);
-        ssize_t got = pread(inFd, buffer.data(), count - done, static_cast<off_t>(in + done));
+        if (buffer.empty()) buffer.resize(kCopyBuffer);
+        ssize_t got = pread(inFd, buffer.data(), std::min(count - done, kCopyBuffer), static_cast<off_t>(in + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) return ENODATA;  // the source ended early: never copied as zeros
+        if (seen) seen->Seen(reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(got));
         for (ssize_t put = 0; put < got;) {
             ssize_t n = pwrite(outFd, buffer.data() + put, static_cast<size_t>(got - put),
                                static_cast<off_t>(out + done + static_cast<size_t>(put)));
@@ -201,19 +227,19 @@ int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool&
 
 }  // namespace
 
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext) {
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext, CopyWatcher* seen) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return EBADF;
     FileSlot& s = files[source];
     FileSlot& d = files[dest];  // may be the same slot as the source
     const uint64_t in = from != 0 ? from - 1 : s.position, out = to != 0 ? to - 1 : d.position;
-    bool kernel = true;
+    bool kernel = seen == nullptr;
     std::vector<char> buffer;
     uint64_t done = 0;
     int rc = 0;
     while (done < count && rc == 0) {
         size_t step = static_cast<size_t>(std::min<uint64_t>(count - done, kFileCopyStep));
         if (WriteFaultDue()) rc = ENOSPC;
-        else rc = CopyStep(s.fd, in + done, d.fd, out + done, step, kernel, buffer);
+        else rc = CopyStep(s.fd, in + done, d.fd, out + done, step, kernel, buffer, seen);
         if (rc != 0) break;
         // The disk writes this step while the next one is copied, so the sync after the copy has little
         // left to wait for. Only a hint: the sync reports any failure to write.
@@ -243,6 +269,16 @@ int FileDelete(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 :
 
 int FileRename(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileRenameNew(const std::string& from, const std::string& to) {
+#ifdef SYS_renameat2
+    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // A file system without the call: a second link, which fails where the name is taken, then the old name goes.
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    return unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

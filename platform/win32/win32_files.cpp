@@ -112,6 +112,29 @@ int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) 
     return rc;
 }
 
+int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
+    size_t done = 0;
+    int rc = 0;
+    if (!FileIsOpen(number) || pos == 0) {
+        rc = ERROR_INVALID_HANDLE;
+    } else {
+        const HANDLE handle = files[number].handle;
+        while (done < count) {
+            DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
+            OVERLAPPED o = At(pos - 1 + done);
+            if (!ReadFile(handle, static_cast<char*>(buffer) + done, want, &n, &o)) {
+                if (GetLastError() != ERROR_HANDLE_EOF) rc = LastError();
+                break;
+            }
+            if (n == 0) break;
+            done += n;
+        }
+    }
+    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
+    if (got) *got = done;
+    return rc;
+}
+
 int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
     FileSlot& f = files[number];
@@ -167,7 +190,7 @@ int DirectorySync(const std::string&) { return 0; }
 
 int FileSyncData(int number) { return FileSync(number); }  // Windows has no data-only flush
 
-int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/) {
+int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/, CopyWatcher* seen) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return ERROR_INVALID_HANDLE;
     FileSlot& s = files[source];
     FileSlot& d = files[dest];  // may be the same slot as the source
@@ -192,6 +215,7 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
                 break;
             }
         }
+        if (rc == 0 && seen) seen->Seen(reinterpret_cast<const uint8_t*>(buffer.data()), step);
         for (DWORD put = 0, n = 0; rc == 0 && put < step; put += n) {
             OVERLAPPED o = At(out + done + put);
             if (!WriteFile(d.handle, buffer.data() + put, step - put, &n, &o) || n == 0) rc = LastError();
@@ -219,7 +243,14 @@ bool FileExists(const std::string& path) {
 int FileDelete(const std::string& path) { return DeleteFileA(NativePath(path).c_str()) ? 0 : LastError(); }
 
 int FileRename(const std::string& from, const std::string& to) {
-    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastError();
+    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : LastError();
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails where `to` exists.
+int FileRenameNew(const std::string& from, const std::string& to) {
+    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

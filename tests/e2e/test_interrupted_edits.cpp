@@ -172,20 +172,22 @@ std::vector<std::string> TempFiles(const fs::path& programDir, const std::string
     return names;
 }
 
-std::vector<std::string> LeftBehind(const fs::path& programDir) { return TempFiles(programDir, "jx"); }
+// With "k": a record still being made, or the spare record of a run that was killed.
+std::vector<std::string> LeftBehind(const fs::path& programDir) { return TempFiles(programDir, "jkx"); }
 
 bool AnyRecord(const fs::path& programDir) { return !TempFiles(programDir, "j").empty(); }
 
 // How far the edit's record has got: created (its bytes being written), or sealed (the file
-// being changed).
+// being changed), as the state in its header says.
 enum class RecordStage { None, Created, Sealed };
 
 RecordStage RecordAt(const fs::path& programDir) {
     RecordStage stage = RecordStage::None;
     for (const std::string& n : TempFiles(programDir, "j")) {
-        char magic[8] = {};
-        std::ifstream(programDir / n, std::ios::binary).read(magic, sizeof magic);
-        stage = std::memcmp(magic, "KAVELREC", 8) == 0 ? RecordStage::Sealed : std::max(stage, RecordStage::Created);
+        unsigned char head[14] = {};
+        std::ifstream(programDir / n, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+        const bool sealed = std::memcmp(head, "KAVELREC", 8) == 0 && head[12] == 2 && head[13] == 0;
+        stage = std::max(stage, sealed ? RecordStage::Sealed : RecordStage::Created);
     }
     return stage;
 }
@@ -357,7 +359,8 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
             EXPECT_EQ(x.Run({"env", "-u", "DISPLAY", binary.string(), file.string()}, &said, 60), 1);
             EXPECT_NE(said.find("could not open the window"), std::string::npos) << said;
             if (said.find("Finished an interrupted edit") != std::string::npos) finished++;
-            if (said.find("Removed j") != std::string::npos) dropped++;
+            if (said.find("Removed j") != std::string::npos || said.find("had not changed the file") != std::string::npos)
+                dropped++;
             runs++;
             const Bytes now = ReadFile(file);
             EXPECT_TRUE(now == s.before || now == s.after) << "a file of " << now.size() << " bytes";
@@ -372,4 +375,256 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
     // Spread over the edits, some kills must have come while one ran: else nothing was shown here.
     EXPECT_GT(finished, 0);
     std::printf("%d runs, %d edits finished at the next start, %d unwritten records removed\n", runs, finished, dropped);
+}
+
+namespace {
+
+// The program directory and the file of one kill test, with the binary copied in.
+struct KillBench {
+    TempDir temp;
+    fs::path programDir, binary, file;
+    std::string log;
+    bool Prepare() {
+        if (temp.path.empty()) return false;
+        programDir = fs::path(temp.path) / "program";
+        fs::copy(fs::path(KAVEL_BINARY).parent_path(), programDir, fs::copy_options::recursive);
+        Clean();
+        fs::remove(programDir / "kavel.cfg");
+        binary = programDir / fs::path(KAVEL_BINARY).filename();
+        file = fs::path(temp.path) / "data.bin";
+        log = (fs::path(temp.path) / "kavel.log").string();
+        return true;
+    }
+    void Clean() {
+        for (const std::string& name : TempFiles(programDir, "jxbpk")) fs::remove(programDir / name);
+    }
+    // Started again without a display: what is left is looked at before the window would open.
+    std::string StartWithoutDisplay(XvfbSession& x) {
+        std::string said;
+        EXPECT_EQ(x.Run({"env", "-u", "DISPLAY", binary.string(), file.string()}, &said, 60), 1);
+        EXPECT_NE(said.find("could not open the window"), std::string::npos) << said;
+        return said;
+    }
+};
+
+Bytes RandomBytes(uint64_t n, uint64_t seed) {
+    Bytes b(n);
+    std::mt19937_64 gen(seed);
+    for (size_t i = 0; i < b.size(); i += 8) {
+        uint64_t v = gen();
+        std::memcpy(b.data() + i, &v, 8);
+    }
+    return b;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+bool AnyOf(const fs::path& programDir, char kind) { return !TempFiles(programDir, std::string(1, kind)).empty(); }
+
+}  // namespace
+
+// Search and replace with "Adjust the field size": a Change that lengthens and one that shortens
+// the file at a match 20 MB into it, killed at spread-out moments.
+TEST(InterruptedEdits, AKillDuringAChangeOfLengthLeavesTheBeforeOrTheAfterState) {
+    KillBench bench;
+    ASSERT_TRUE(bench.Prepare());
+    XvfbSession x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const std::string find = "KVLFINDTHISMATCH";
+    constexpr uint64_t kAt = 20000001;
+    Bytes original = RandomBytes(kFileBytes, 2028);
+    std::copy(find.begin(), find.end(), original.begin() + static_cast<long>(kAt - 1));
+    const Bytes& f = original;
+    struct Change {
+        const char* name;
+        std::string replacement;
+    } changes[] = {{"longer", "KVL-REPLACED-BY-A-LONGER-TEXT"}, {"shorter", "KV"}};
+
+    int runs = 0, finished = 0, before = 0, after = 0, leftovers = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const Bytes expected = Join({Part(f, 1, kAt - 1), Text(c.replacement), Part(f, kAt + find.size(), kFileBytes)});
+        // The search page: the texts typed, its Change, "Adjust the field size"; then the run's
+        // first pass finds the match and its " Change " button is the step that starts the edit.
+        auto prepare = [&](Session& r) {
+            r.Press(kWritingIcon, kIconY);
+            r.Key("F7");
+            Pause(100);
+            x.Run({"xdotool", "type", "--delay", "3", find});
+            r.Key("Tab");
+            x.Run({"xdotool", "type", "--delay", "3", c.replacement});
+            Pause(50);
+            r.Press(560, 98);
+            Pause(100);
+            r.Press(300, 192);
+            Pause(300);
+        };
+        auto trigger = [](Session& r) { r.Press(350, 240); };
+
+        bench.Clean();
+        WriteFile(bench.file, original);
+        double seconds = 0;
+        {
+            Session r(x, bench.binary, bench.file, bench.log);
+            ASSERT_TRUE(r.started());
+            prepare(r);
+            auto start = Clock::now();
+            trigger(r);
+            bool seen = false;
+            for (auto end = start + std::chrono::seconds(60); Clock::now() < end; Pause(1)) {
+                bool record = AnyRecord(bench.programDir);
+                seen = seen || record;
+                if (!record && fs::file_size(bench.file) == expected.size() && seen) break;
+            }
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            r.Key("Escape");  // the run; then the view
+            Pause(100);
+            ASSERT_TRUE(r.Leave());
+            runs++;
+            ASSERT_TRUE(ReadFile(bench.file) == expected) << "the Change itself went wrong: " << fs::file_size(bench.file);
+            EXPECT_TRUE(TempFiles(bench.programDir, "jxpk").empty());
+        }
+        for (const KillPoint& point : kKillPoints) {
+            SCOPED_TRACE(testing::Message() << "killed " << point.what << ", the Change taking " << seconds << " s");
+            bench.Clean();
+            WriteFile(bench.file, original);
+            {
+                Session r(x, bench.binary, bench.file, bench.log);
+                ASSERT_TRUE(r.started());
+                prepare(r);
+                trigger(r);
+                const auto latest = Clock::now() + std::chrono::duration<double>(seconds);
+                while (point.state != RecordStage::None && RecordAt(bench.programDir) < point.state && Clock::now() < latest)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::duration<double>(point.afterShare * seconds));
+                r.Kill();
+            }
+            const std::string said = bench.StartWithoutDisplay(x);
+            if (said.find("Finished an interrupted edit") != std::string::npos) finished++;
+            runs++;
+            const Bytes now = ReadFile(bench.file);
+            EXPECT_TRUE(now == original || now == expected) << "a file of " << now.size() << " bytes";
+            before += now == original;
+            after += now == expected;
+            std::vector<std::string> left = TempFiles(bench.programDir, "jxpk");
+            leftovers += !left.empty();
+            EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
+        }
+    }
+    EXPECT_GT(finished, 0) << "no kill came while a Change ran";
+    std::printf("Change: %d runs, %d before, %d after, %d neither, %d with files left, %d finished at the next start\n",
+                runs, before, after, runs - 2 - before - after, leftovers, finished);
+}
+
+// Making a backup of a 64 MiB file, killed while the copy is written, as it ends and just after:
+// the next start removes a partial copy with a note, or takes the complete backup up as the
+// pending one, which then restores; nothing else is left and the file never changes.
+TEST(InterruptedEdits, AKillDuringABackupLeavesNoPartialCopyAndKeepsAWholeOne) {
+    KillBench bench;
+    ASSERT_TRUE(bench.Prepare());
+    XvfbSession x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const Bytes original = RandomBytes(kFileBytes, 2029);
+    // The icon acts on the press: the pointer waits over it, and the press alone starts the copy.
+    auto prepare = [&x](Session& r) {
+        r.Press(kWritingIcon, kIconY);
+        x.MovePointerInto(x.FindWindow("^Kavel File Analyser"), kBackupIcon, kIconY);
+        Pause(30);
+    };
+    auto trigger = [&x](Session&) { x.Run({"xdotool", "mousedown", "1"}); };
+
+    bench.Clean();
+    WriteFile(bench.file, original);
+    double seconds = 0;
+    {
+        Session r(x, bench.binary, bench.file, bench.log);
+        ASSERT_TRUE(r.started());
+        prepare(r);
+        auto start = Clock::now();
+        trigger(r);
+        for (auto end = start + std::chrono::seconds(60); Clock::now() < end && !AnyOf(bench.programDir, 'x'); Pause(1)) {
+        }
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        ASSERT_TRUE(AnyOf(bench.programDir, 'x'));
+        EXPECT_FALSE(AnyOf(bench.programDir, 'p'));
+        r.Release();
+        r.Kill();  // with a pending backup, ESC would ask
+    }
+    struct Moment {
+        const char* what;
+        char waitFor;  // a file of this kind must exist first...
+        double afterShare;  // ...then this share of the make's time more
+    } moments[] = {
+        {"as the copy starts", 'p', 0.0}, {"while the copy is written", 'p', 0.3}, {"half way", 'p', 0.5},
+        {"near the end", 'p', 0.9},       {"as the side record appears", 'y', 0.0}, {"just after", 'x', 0.0},
+    };
+    int runs = 1, removed = 0, takenUp = 0, restored = 0, leftovers = 0, silent = 0, incomplete = 0;
+    for (int round = 0; round < 2; round++) {
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(testing::Message() << "killed " << m.what << ", the backup taking " << seconds << " s");
+            bench.Clean();
+            WriteFile(bench.file, original);
+            {
+                Session r(x, bench.binary, bench.file, bench.log);
+                ASSERT_TRUE(r.started());
+                prepare(r);
+                trigger(r);
+                for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && !AnyOf(bench.programDir, m.waitFor);)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                std::this_thread::sleep_for(std::chrono::duration<double>(m.afterShare * seconds));
+                r.Kill();
+                r.Release();
+            }
+            const std::string said = bench.StartWithoutDisplay(x);
+            runs++;
+            EXPECT_TRUE(ReadFile(bench.file) == original);
+            const std::vector<std::string> partial = TempFiles(bench.programDir, "p");
+            leftovers += !partial.empty();
+            EXPECT_TRUE(partial.empty()) << partial[0] << " was left";
+            const std::vector<std::string> backups = TempFiles(bench.programDir, "x"), sides = TempFiles(bench.programDir, "y");
+            EXPECT_TRUE(TempFiles(bench.programDir, "j").empty());
+            if (said.find("Removed p") != std::string::npos) {
+                removed++;
+                EXPECT_TRUE(backups.empty() && sides.empty()) << said;
+                continue;
+            }
+            if (backups.empty()) {
+                // Killed before the copy's name was claimed: nothing was made.
+                EXPECT_TRUE(sides.empty());
+                EXPECT_EQ(said.find("backup"), std::string::npos) << said;
+                continue;
+            }
+            if (said.find("is pending again") == std::string::npos) silent++;
+            else takenUp++;
+            ASSERT_EQ(backups.size(), 1u);
+            EXPECT_EQ(sides.size(), 1u);
+            incomplete += fs::file_size(bench.programDir / backups[0]) != kFileBytes;
+            EXPECT_EQ(fs::file_size(bench.programDir / backups[0]), kFileBytes);
+            EXPECT_NE(said.find("is pending again"), std::string::npos) << said;
+            if (restored > 0) continue;
+            // Once: the backup taken up is this run's, and Restore brings the file back.
+            {
+                Session r(x, bench.binary, bench.file, bench.log);
+                ASSERT_TRUE(r.started());
+                prepare(r);
+                r.Field(kSizeX, kFigureY, 1000);
+                r.Press(kBackupIcon, kIconY);
+                Pause(100);
+                r.Press(200, 170);  // Restore
+                for (auto end = Clock::now() + std::chrono::seconds(30);
+                     Clock::now() < end && (fs::file_size(bench.file) != kFileBytes || AnyOf(bench.programDir, 'x'));)
+                    Pause(5);
+                EXPECT_TRUE(r.Leave()) << "no backup is pending after the restore";
+            }
+            EXPECT_TRUE(ReadFile(bench.file) == original);
+            EXPECT_TRUE(TempFiles(bench.programDir, "jxpk").empty());
+            restored++;
+        }
+    }
+    EXPECT_GT(removed, 0) << "no kill came while the copy was written";
+    EXPECT_GT(takenUp, 0) << "no kill came after the backup was whole";
+    EXPECT_EQ(restored, 1);
+    std::printf("Backup make: %d runs, %d partial copies removed, %d backups taken up again, %d left unsaid (%d of them "
+                "incomplete), %d partial copies left; the make taking %.3f s\n",
+                runs, removed, takenUp, silent, incomplete, leftovers, seconds);
 }

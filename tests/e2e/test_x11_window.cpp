@@ -1,6 +1,6 @@
 // The real program in a real X11 window under Xvfb: its title, what the window
-// shows on several visuals with and without shared memory, its idle cost, and its
-// exit on Escape.
+// shows on several visuals with and without shared memory, its idle cost in the view
+// and in two dialogs after a key they do not use, and its exit on Escape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@ namespace {
 // The menu bar's text, drawn in the UI font, whatever view the file is shown in.
 constexpr uint32_t kTextColour = 0xFF000000;
 constexpr uint32_t kWorkAreaColour = 0xFFA0A0A0;
+constexpr uint32_t kUiFace = 0xFF404040, kUiText = 0xFFC8C8C8, kUiWhite = 0xFFFFFFFF;
 const std::string kFileText = "Hello Kavel";
 const std::string kMenuBarText = "Data    Blocks    Settings    Help";
 
@@ -147,19 +148,60 @@ TEST_P(X11WindowTest, ShowsTheFileAndEndsOnEscape) {
     EXPECT_EQ(shown, kMenuBarText);
     EXPECT_EQ(MapsSharedMemory(pid), c.sharedMemory);
 
-    if (c.measureIdle) {
-        // An idle window rests between events: about 1% of a core; a window that polls every
-        // millisecond costs several.
+    // An idle window rests between events: about 1% of a core; a window that polls every
+    // millisecond costs several, and a page that leaves a key unread a whole core.
+    auto idleShare = [&](const char* what, int seconds) {
         double before = ProcessCpuSeconds(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        double share = (ProcessCpuSeconds(pid) - before) / 10.0;
-        ASSERT_GE(before, 0);
-        std::cout << "idle CPU: " << 100 * share << "% of one core\n";
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        double share = (ProcessCpuSeconds(pid) - before) / seconds;
+        EXPECT_GE(before, 0) << what;
+        std::cout << what << " CPU: " << 100 * share << "% of one core\n";
+        return share;
+    };
+    // The pointer comes to rest first: a menu title takes a press only once it is highlighted.
+    auto click = [&](int cx, int cy) {
+        if (x.Run({"xdotool", "mousemove", "--window", window, std::to_string(cx), std::to_string(cy)}) != 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return x.Run({"xdotool", "click", "1"}) == 0;
+    };
+    // The dialog is up once its line shows in the UI colours.
+    auto shows = [&](int cx, int cy, const std::string& text, uint32_t fg) {
+        for (int tries = 0; tries < 50; tries++) {
+            Screenshot shot;
+            if (!x.Capture(shot)) return false;
+            const uint32_t* windowPixels = shot.pixels.data() + g.y * shot.width + g.x;
+            if (ReadCells(windowPixels, shot.width, cx, cy, static_cast<int>(text.size()), fg, kUiFace, font) == text)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    if (c.measureIdle) {
+        const double share = idleShare("idle", 10);
         RecordProperty("idle_cpu_percent", std::to_string(100 * share));
         EXPECT_LT(share, 0.03);
+
+        // Writing on, a backup made, and its icon again: the backup dialog.
+        ASSERT_TRUE(click(617, 288));
+        ASSERT_TRUE(click(557, 288));
+        ASSERT_TRUE(click(557, 288));
+        ASSERT_TRUE(shows(128, 112, "What would you like to do with the current backup?", kUiWhite));
+        ASSERT_TRUE(x.Key("x"));
+        EXPECT_LT(idleShare("backup dialog after a key", 3), 0.03);
+        ASSERT_TRUE(click(430, 170));  // Cancel
+
+        ASSERT_TRUE(click(180, 8));    // Settings
+        ASSERT_TRUE(click(190, 30));   // Seek base and offset
+        ASSERT_TRUE(shows(224, 80, "SET SEEK BASE AND OFFSET", kUiText));
+        ASSERT_TRUE(x.Key("x"));
+        EXPECT_LT(idleShare("seek base dialog after a key", 3), 0.03);
+        ASSERT_TRUE(click(360, 180));  // Cancel
+        ASSERT_TRUE(x.MovePointerInto(window, 320, 240));
     }
 
     ASSERT_TRUE(x.Key("Escape"));
+    if (c.measureIdle) ASSERT_TRUE(x.Key("y"));  // the backup is still pending
     EXPECT_EQ(x.WaitForExit(pid, 10), 0) << ReadText(log);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
 #include "shell/backup_record.h"
+#include "shell/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
@@ -41,6 +42,7 @@ void ProgramDirTest::SetUp() {
     HeadlessSetExecutableDir(dir.string());
     programDir = (dir / "").string();
     backupHold = BackupHold{};  // its file number was closed with the last test's files
+    editRecordFiles = EditRecordFiles{};
 }
 
 void ProgramDirTest::TearDown() {

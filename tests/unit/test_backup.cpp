@@ -88,6 +88,7 @@ protected:
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(dir))
             if (e.path().extension() == ".tmp") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
     // Clicks the backup icon, then the dialog button at x, then lets go.
@@ -162,7 +163,14 @@ TEST_F(BackupTest, AFailedRestoreIsUndoneOrFinishedByItsRecord) {
                 }
                 sawKept = true;
                 if (nextStart) {
+                    // A restore that failed before its first byte changed is dropped: the backup stays.
+                    const bool untouched = File() == Pattern(edited, 7);
                     StartAgain();
+                    if (untouched) {
+                        EXPECT_TRUE(Records().empty());
+                        EXPECT_TRUE(fs::exists(dir / backupName));
+                        continue;
+                    }
                     EXPECT_EQ(editState.backupPending, kOff) << "the restore took its backup along";
                 } else {
                     EXPECT_EQ(RestoreBackup(), kBackupDone) << "the next try finishes the restore";
@@ -212,13 +220,14 @@ TEST_F(BackupTest, AFailedMakeLeavesNothing) {
         EXPECT_TRUE(TempFiles().empty()) << writes << ": " << TempFiles()[0];
     }
     EXPECT_TRUE(made);
-    EXPECT_EQ(TempFiles(), (std::vector<std::string>{"k0.tmp", "x0.tmp"}));
+    EXPECT_EQ(TempFiles(), (std::vector<std::string>{"x0.tmp", "y0.tmp"}));
 }
 
 // What a start finds of the backups that runs which were killed left, each made as the program makes
 // it (a kill closes the files and deletes nothing).
 TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
     const Bytes original = Pattern(20000, 8);
+    int otherCopy = 0;
     auto killedWithBackup = [&] {
         Open(original);
         ASSERT_EQ(MakeBackup(), kBackupDone);
@@ -246,7 +255,7 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
          },
          false, "Removed p0.tmp", {}},
         {"a backup of the open file", killedWithBackup, true,
-         "A backup of 'data.bin' that an earlier run left (x0.tmp, 20000 bytes) is pending again", {"k0.tmp", "x0.tmp"}},
+         "A backup of 'data.bin' that an earlier run left (x0.tmp, 20000 bytes) is pending again", {"x0.tmp", "y0.tmp"}},
         {"a backup of another file",
          [&] {
              killedWithBackup();
@@ -256,34 +265,35 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
              editState.fileName.Set("other.bin");
              WriteBytes(dir / "user" / "data.bin", original);
          },
-         false, "x0.tmp is a backup of '", {"k0.tmp", "x0.tmp"}},
+         false, "x0.tmp is a backup of '", {"x0.tmp", "y0.tmp"}},
         {"a backup of the open file, opened for read only",
          [&] {
              killedWithBackup();
              editState.fileWritable = editState.writeEnabled = kOff;
          },
          false, "The backup x0.tmp of 'data.bin' that an earlier run left is kept as it is; the file is open for read only.",
-         {"k0.tmp", "x0.tmp"}},
+         {"x0.tmp", "y0.tmp"}},
         {"the pending backup of a copy that still runs",
          [&] {
              Open(original);
              ASSERT_EQ(MakeBackup(), kBackupDone);
-             backupHold = BackupHold{};  // held by the other copy, not by this run
+             otherCopy = backupHold.number;  // held by the other copy, not by this run
+             backupHold = BackupHold{};
          },
-         false, "", {"k0.tmp", "x0.tmp"}},
+         false, "", {"x0.tmp", "y0.tmp"}},
         {"a cut backup",
          [&] {
              killedWithBackup();
              fs::resize_file(dir / "x0.tmp", 100);
          },
-         false, "holds 100 bytes, not the 20000 it was made with; it is kept as it is", {"k0.tmp", "x0.tmp"}},
+         false, "holds 100 bytes, not the 20000 it was made with; it is kept as it is", {"x0.tmp", "y0.tmp"}},
         {"a damaged side record",
          [&] {
              killedWithBackup();
-             WriteBytes(dir / "k0.tmp", Pattern(512, 4));
+             WriteBytes(dir / "y0.tmp", Pattern(512, 4));
          },
-         false, "k0.tmp should say which file the backup x0.tmp is a copy of, but it cannot be read; both are kept",
-         {"k0.tmp", "x0.tmp"}},
+         false, "y0.tmp should say which file the backup x0.tmp is a copy of, but it cannot be read; both are kept",
+         {"x0.tmp", "y0.tmp"}},
         {"a side record whose backup is gone",
          [&] {
              killedWithBackup();
@@ -300,6 +310,8 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (otherCopy != 0) FileClose(otherCopy);  // that copy has ended
+        otherCopy = 0;
         for (const std::string& name : TempFiles()) fs::remove(dir / name);
         c.leave();
         const size_t before = HeadlessTerminal().size();
@@ -337,6 +349,8 @@ TEST_F(BackupTest, ABackupTakenUpIsHeldAndGoesAtExit) {
     editState.backupPending = kOn;
     ReleaseBackupAtExit();
     EXPECT_TRUE(TempFiles().empty());
+    EXPECT_NE(HeadlessTerminal().find("The pending backup x0.tmp of 'data.bin' was deleted at exit."), std::string::npos)
+        << "Data > Exit asks nothing: the terminal says it";
 }
 
 // A restore that failed part way keeps its record, which takes its bytes from the backup: exit,
@@ -357,7 +371,8 @@ TEST_F(BackupTest, ABackupAKeptRecordNeedsSurvivesExitDeleteAndANewBackup) {
                 InjectWriteFailure(writes);
                 const uint8_t rc = RestoreBackup();
                 InjectWriteFailure(-1);
-                torn = rc != kBackupDone && !Records().empty();
+                // A write that failed before the file changed leaves a record that proves nothing was done.
+                torn = rc != kBackupDone && !Records().empty() && File() != Pattern(edited, 5);
             }
             ASSERT_TRUE(torn);
             const std::string backup = editState.backupName.Get();
@@ -373,17 +388,18 @@ TEST_F(BackupTest, ABackupAKeptRecordNeedsSurvivesExitDeleteAndANewBackup) {
                 ReleaseBackupAtExit();
                 break;
             case Then::Delete:
-                HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
+                EXPECT_EQ(editState.writeEnabled, kOff) << "the kept record holds writing";
+                EXPECT_FALSE(HandleActiveStatusPanel(kBackupIconX, kIconY, 0)) << "no backup dialog while writing is off";
                 for (int buttons : {0, 1, 0}) HeadlessMouse(280, 170, buttons);
                 HeadlessKeys(" ");  // the box that says why the backup stays
-                EXPECT_EQ(HandleActiveStatusPanel(kBackupIconX, kIconY, 1), 255);
+                RunBackupDialog();
                 EXPECT_EQ(ScreenText(96, 76, 53, 0xFFFFFFFF, 0xFF404040),
                           "The file is not whole: restoring it stopped part way.");
                 EXPECT_EQ(editState.backupPending, kOn) << "Delete keeps a backup the file needs";
                 EXPECT_EQ(HeadlessPendingSteps(), 0u);
                 break;
             case Then::NewBackup:
-                ChooseInDialog(350);  // Abandon
+                AbandonBackup();
                 ASSERT_EQ(MakeBackup(), kBackupDone);
                 EXPECT_NE(editState.backupName.Get(), backup);
                 ReleaseBackupAtExit();

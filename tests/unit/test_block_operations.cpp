@@ -456,9 +456,12 @@ TEST_F(BlockTest, AFailedWriteAtAnyStepIsUndoneOrFinishedByTheRecord) {
                 ASSERT_EQ(kept.size(), 1u);
                 sawKept = true;
                 HeadlessReset();
-                EXPECT_TRUE(RecoverInterruptedEdits(false));
-                EXPECT_NE(HeadlessTerminal().find("Finished an interrupted edit of"), std::string::npos);
-                EXPECT_EQ(File(), m.file);
+                // A failure before the first byte changed is dropped; one part way is finished.
+                const bool untouched = File() == original;
+                EXPECT_EQ(RecoverInterruptedEdits(false), !untouched);
+                EXPECT_NE(HeadlessTerminal().find(untouched ? "had not changed the file" : "Finished an interrupted edit of"),
+                          std::string::npos);
+                EXPECT_EQ(File(), untouched ? original : m.file);
                 EXPECT_TRUE(ScratchFiles().empty());
             }
             EXPECT_TRUE(succeeded);

@@ -41,9 +41,9 @@ TEST(ByteSearch, FindsWhatAFoldedCopyFinds) {
     EXPECT_EQ(FindLastBytes("abc", "", true), std::string_view::npos);
 }
 
-// Several needles of different lengths in one pass: the earliest start below the limit, and on a
-// tie the needle listed first, as one search per needle would give.
-TEST(ByteSearch, SeveralNeedlesGiveTheEarliestStartAndTheFirstNeedleOnATie) {
+// Several needles of different lengths in one pass: the earliest start below the limit (or the
+// latest start), and on a tie the needle listed first, as one search per needle would give.
+TEST(ByteSearch, SeveralNeedlesGiveTheEarliestOrLatestStartAndTheFirstNeedleOnATie) {
     std::mt19937 gen(12);
     const char alphabet[] = {'a', 'A', 'b', '`', '\0'};
     auto randomText = [&](size_t n) {
@@ -71,6 +71,16 @@ TEST(ByteSearch, SeveralNeedlesGiveTheEarliestStartAndTheFirstNeedleOnATie) {
         ASSERT_EQ(got.at, want.at) << hay << " limit " << limit;
         if (want.at != std::string_view::npos) {
             ASSERT_EQ(got.row, want.row) << hay;
+        }
+        RowMatch latest;
+        for (size_t r = 0; r < needles.size(); r++) {
+            const size_t at = std::string_view(model).rfind(needles[r]);
+            if (at != std::string_view::npos && (latest.at == std::string_view::npos || at > latest.at)) latest = {at, r};
+        }
+        const RowMatch last = FindLastOfBytes(hay, needles, fold);
+        ASSERT_EQ(last.at, latest.at) << hay;
+        if (latest.at != std::string_view::npos) {
+            ASSERT_EQ(last.row, latest.row) << hay;
         }
     }
 }
@@ -121,22 +131,18 @@ TEST(ByteSearch, EveryVectorSetReportsTheCandidatesOfAByteLoop) {
                 next = b.at + k->width;
             }
             for (size_t j = next; j < blocksEnd; j++) ASSERT_FALSE(candidate(j)) << j;
-            // Backward, with the first test: blocks end at `end`, `end` - width, ...
-            const PairTest& t = tests[0];
-            if (hay.size() <= t.lastOffset) continue;
-            const size_t top = std::min(end, hay.size() - t.lastOffset);
-            size_t down = top;
+            // Backward: blocks end at `end`, `end` - width, ...
+            size_t down = end;
             for (;;) {
-                const ScanBlock b = k->last(hay.data(), down, t);
-                ASSERT_EQ((top - b.at) % k->width, 0u);
+                const ScanBlock b = k->lastOf(hay.data(), down, tests.data(), tests.size());
+                ASSERT_EQ((end - b.at) % k->width, 0u);
                 if (b.bits == 0) {
                     ASSERT_LT(b.at, k->width);
-                    for (size_t j = b.at; j < down; j++) ASSERT_FALSE(t.Fits(hay.data() + j)) << j;
+                    for (size_t j = b.at; j < down; j++) ASSERT_FALSE(candidate(j)) << j;
                     break;
                 }
-                for (size_t j = b.at + k->width; j < down; j++) ASSERT_FALSE(t.Fits(hay.data() + j)) << j;
-                for (size_t j = 0; j < k->width; j++)
-                    ASSERT_EQ(((b.bits >> j) & 1) != 0, t.Fits(hay.data() + b.at + j)) << b.at + j;
+                for (size_t j = b.at + k->width; j < down; j++) ASSERT_FALSE(candidate(j)) << j;
+                for (size_t j = 0; j < k->width; j++) ASSERT_EQ(((b.bits >> j) & 1) != 0, candidate(b.at + j)) << b.at + j;
                 down = b.at;
             }
         }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -15,6 +17,7 @@
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
 #include "tools/composition_analysis.h"
+#include "tools/composition_workers.h"
 
 namespace {
 
@@ -144,6 +147,62 @@ TEST_F(CompositionTest, CountsEveryOffsetOfFileAndBlockAcrossChunks) {
         for (int64_t b : count.bins) values += b;
         EXPECT_EQ(values, kCompositionChunk + 4 - (ValueSize(width) - 1));
     }
+}
+
+// Workers taking chunks in turn add up to the count in order, whatever the chunk and thread
+// counts; a range that the file ends inside is handed back to the count in order.
+TEST_F(CompositionTest, WorkersCountWhatTheCountInOrderGives) {
+    const Bytes file = RandomBytes(20000, 9);
+    const uint64_t n = file.size();
+    struct Range {
+        uint64_t start, end;
+        bool inFile;
+    };
+    const Range ranges[] = {{1, n, true}, {2, n - 1, true}, {7, 9, true}, {5, 6, true}, {5, 5, true},
+                            {n - 10, n + 5000, false}, {n + 3, n + 9, false}};
+    Open(file);
+    for (const Range& r : ranges) {
+        for (uint32_t chunk : {7u, 1000u, 4093u, kCompositionChunk}) {
+            for (int threads : {1, 3}) {
+                for (uint8_t width = 0; width < 3; width++) {
+                    SCOPED_TRACE("range " + std::to_string(r.start) + ".." + std::to_string(r.end) + ", chunk " +
+                                 std::to_string(chunk) + ", threads " + std::to_string(threads) + ", width " +
+                                 std::to_string(width));
+                    CompositionCount count;
+                    count.valueWidth = width;
+                    count.cursorValue = (file[6] | file[7] << 8 | 0xFF0000u) & ValueWidthMask(width);
+                    StartCompositionCount(count, r.start, static_cast<int64_t>(r.end - r.start + 1));
+                    CompositionWorkers workers(count, inputFile, threads, chunk);
+                    bool inOrder = false;
+                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (std::chrono::steady_clock::now() < giveUp) {
+                        if (!workers.Collect(count)) {
+                            inOrder = true;
+                            break;
+                        }
+                        if (count.bytesRemaining == 0) break;
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                    ASSERT_EQ(inOrder, !r.inFile);
+                    if (inOrder) continue;
+                    const CompositionCount m = Model(file, r.start, r.end, width, count.cursorValue);
+                    EXPECT_EQ(count.bytesRemaining, 0);
+                    EXPECT_EQ(count.cursorValueCount, m.cursorValueCount);
+                    EXPECT_EQ(count.binMax, m.binMax);
+                    EXPECT_TRUE(std::equal(std::begin(count.bins), std::end(count.bins), std::begin(m.bins)));
+                }
+            }
+        }
+    }
+    // Workers stopped long before the end leave at once.
+    const Bytes large = RandomBytes(4 << 20, 3);
+    Open(large);
+    CompositionCount count;
+    StartCompositionCount(count, 1, static_cast<int64_t>(large.size()));
+    { CompositionWorkers early(count, inputFile, 4, 1); }
+    EXPECT_EQ(CompositionThreads(1 << 20), 1);
+    EXPECT_GE(CompositionThreads(int64_t{1} << 30), 1);
+    EXPECT_LE(CompositionThreads(int64_t{1} << 30), 8);
 }
 
 TEST_F(CompositionTest, EmptyOrTooShortRangesCountNothing) {

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "tests/support/test_env.h"
+#include "views/block_operations.h"
 
 namespace {
 
@@ -25,223 +28,333 @@ Bytes Random(size_t n, uint32_t seed) {
     return v;
 }
 
+// The file and its record as an edit stopped by a failing disk left them.
+struct Stopped {
+    Bytes file;
+    std::string record;
+    Bytes recordBytes;
+};
+
 class EditRecoveryTest : public ProgramDirTest {
 protected:
+    void TearDown() override {
+        InjectWriteFailure(-1);
+        ProgramDirTest::TearDown();
+    }
     void Open(const std::string& name, const Bytes& bytes, bool writable = true) {
         if (FileIsOpen(inputFile)) FileClose(inputFile);
         WriteBytes(dir / name, bytes);
         OpenExisting(name, writable);
     }
+    // A new run on the file: nothing of the last run's records is held any more.
     void OpenExisting(const std::string& name, bool writable = true) {
-        if (FileIsOpen(inputFile)) FileClose(inputFile);
+        for (int n = 1; n <= 255; n++)
+            if (FileIsOpen(n)) FileClose(n);
+        editRecordFiles = EditRecordFiles{};
         inputPath = Path(name);
         ASSERT_EQ(FileOpen(inputFile, inputPath, writable ? FileMode::ReadWrite : FileMode::ReadOnly), 0);
         editState = EditState{};
         editState.fileName.Set(name);
         editState.fileWritable = writable ? kOn : kOff;
+        editState.writeEnabled = writable ? kOn : kOff;
+        editState.fileSize = FileLength(inputFile);
+        editState.editableEnd = EditableEndFor(editState);
         HeadlessReset();
         HeadlessSetExecutableDir(dir.string());
     }
-    // The record a Remove of first..last of the open file leaves when a kill stops it just after
-    // the record was sealed; the file is not touched.
-    std::string RecordRemove(const Bytes& file, uint64_t first, uint64_t last) {
-        EditRecord r;
-        r.oldLength = file.size();
-        r.first = first;
-        r.newLength = file.size() - (last - first + 1);
-        r.dataLength = file.size() - last;
-        r.targetPath = inputPath;
-        EXPECT_TRUE(FileIdentityOf(inputFile, r.target));
-        OpenEditRecord open = CreateEditRecord();
-        EXPECT_NE(open.number, 0);
-        EXPECT_EQ(FileWrite(open.number, kEditRecordHeaderBytes + 1, file.data() + last, r.dataLength), 0);
-        EXPECT_EQ(SealEditRecord(open, r), 0);
-        std::string name = open.name;
-        KeepEditRecord(open);
-        return name;
+    // Replaces first..last of the open file with `bytes` through the real edit.
+    uint8_t Splice(uint64_t first, uint64_t last, const Bytes& bytes) {
+        WriteBytes(dir / "source.bin", bytes);
+        const int source = FreeFileNumber();
+        EXPECT_EQ(FileOpen(source, Path("source.bin"), FileMode::ReadOnly), 0);
+        const uint8_t rc = SpliceOpenFile(first, last, source, bytes.size());
+        FileClose(source);
+        return rc;
     }
-    static Bytes Removed(Bytes file, uint64_t first, uint64_t last) {
-        file.erase(file.begin() + static_cast<long>(first - 1), file.begin() + static_cast<long>(last));
-        return file;
+    // Every state a splice of `original` leaves with its record kept, the disk failing from the n-th write on.
+    std::vector<Stopped> StoppedSplices(const Bytes& original, uint64_t first, uint64_t last, const Bytes& bytes) {
+        std::vector<Stopped> states;
+        for (int okWrites = 0; okWrites < 40; okWrites++) {
+            for (const std::string& name : Records()) fs::remove(dir / name);
+            Open("data.bin", original);
+            InjectWriteFailure(okWrites);
+            const uint8_t rc = Splice(first, last, bytes);
+            InjectWriteFailure(-1);
+            if (rc == kBlockDone) break;
+            const std::vector<std::string> kept = Records();
+            if (kept.empty()) continue;
+            EXPECT_EQ(kept.size(), 1u);
+            states.push_back({ReadBytes(dir / "data.bin"), kept[0], ReadBytes(dir / kept[0])});
+        }
+        EXPECT_GE(states.size(), 2u) << "an untouched and a torn state at least";
+        return states;
     }
+    // Records, their spares and scratch names ("j", "k").
     std::vector<std::string> Records() const {
         std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string()[0] == 'j') names.push_back(e.path().filename().string());
+        for (auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            if ((n[0] == 'j' || n[0] == 'k') && e.path().extension() == ".tmp") names.push_back(n);
+        }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    static Bytes Spliced(Bytes file, uint64_t first, uint64_t last, const Bytes& bytes) {
+        file.erase(file.begin() + static_cast<long>(first - 1), file.begin() + static_cast<long>(last));
+        file.insert(file.begin() + static_cast<long>(first - 1), bytes.begin(), bytes.end());
+        return file;
     }
     static bool Said(const std::string& text) { return HeadlessTerminal().find(text) != std::string::npos; }
 };
 
-// However far the killed edit had got, the start finishes it exactly and removes its record.
-TEST_F(EditRecoveryTest, TheOpenFilesEditIsFinishedFromAnyPointItReached) {
-    const Bytes original = Random(70000, 1);
-    const uint64_t first = 10001, last = 30000;
-    const Bytes after = Removed(original, first, last);
-    struct Point {
+// A Remove at position 1 and an Insert, stopped at every write: a start finishes each torn state
+// exactly, drops the record of an untouched file, and leaves nothing behind.
+TEST_F(EditRecoveryTest, EveryStateAStoppedEditLeavesEndsBeforeOrAfter) {
+    const Bytes original = Random(3 * 1048576 + 5, 1);
+    struct Edit {
         const char* what;
-        size_t movedBytes;  // of the tail, already written at `first`
-        bool cut;
-    } points[] = {
-        {"not yet touched", 0, false},
-        {"a part of the tail moved", 16384, false},
-        {"the whole tail moved", 40000, false},
-        {"moved and cut: only the record was left", 40000, true},
+        uint64_t first, last;
+        Bytes bytes;
+    } edits[] = {
+        {"remove at 1", 1, 16, {}},
+        {"insert", 100001, 100000, Random(70000, 2)},
+        {"replace with a shorter run", 5000, 1200000, Random(3000, 3)},
     };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        Open("data.bin", original);
-        const std::string record = RecordRemove(original, first, last);
-        ASSERT_EQ(FileWrite(inputFile, first, original.data() + last, p.movedBytes), 0);
-        if (p.cut) ASSERT_EQ(FileSetLength(inputFile, after.size()), 0);
-        EXPECT_TRUE(RecoverInterruptedEdits(true));
-        EXPECT_EQ(ReadBytes(dir / "data.bin"), after);
-        EXPECT_TRUE(Records().empty());
-        EXPECT_TRUE(Said("Finished an interrupted edit of 'data.bin': 40000 bytes written from position 10001, "
-                         "the file now holds 50000 bytes."));
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        const Bytes after = Spliced(original, e.first, e.last, e.bytes);
+        bool sawTorn = false;
+        for (const Stopped& s : StoppedSplices(original, e.first, e.last, e.bytes)) {
+            const bool untouched = s.file == original;
+            sawTorn = sawTorn || (!untouched && s.file != after);
+            for (const std::string& name : Records()) fs::remove(dir / name);
+            WriteBytes(dir / "data.bin", s.file);
+            WriteBytes(dir / s.record, s.recordBytes);
+            OpenExisting("data.bin");
+            RecoverInterruptedEdits(true);
+            EXPECT_EQ(ReadBytes(dir / "data.bin"), untouched ? original : after);
+            EXPECT_TRUE(Records().empty());
+            EXPECT_TRUE(Said(untouched ? "had not changed the file" : "Finished an interrupted edit of 'data.bin'"))
+                << HeadlessTerminal();
+            EXPECT_TRUE(editRecordFiles.held.empty());
+        }
+        EXPECT_TRUE(sawTorn);
     }
 }
 
-TEST_F(EditRecoveryTest, ARecordOfAnotherFileWaitsForThatFile) {
-    const Bytes a = Random(30000, 2), b = Random(30000, 3);
-    Open("a.bin", a);
-    const std::string record = RecordRemove(a, 5, 20000);
-    Open("b.bin", b);
-    EXPECT_FALSE(RecoverInterruptedEdits(true));
-    EXPECT_EQ(ReadBytes(dir / "b.bin"), b);
-    EXPECT_EQ(Records(), std::vector<std::string>{record});
-    EXPECT_TRUE(Said(record + " holds an interrupted edit of '" + Path("a.bin") + "'"));
-    HeadlessReset();
-    EXPECT_FALSE(RecoverInterruptedEdits(false));
-    EXPECT_EQ(HeadlessTerminal(), "") << "between edits, other files' records are not named";
+// Records in odd states, each left by a real stopped Remove at position 1: where the file does not
+// prove a state the edit can have left, nothing is written and the terminal says why.
+TEST_F(EditRecoveryTest, ARecordTheFileDoesNotProveIsKeptAndChangesNothing) {
+    const Bytes original = Random(3 * 1048576 + 5, 4);
+    const std::vector<Stopped> states = StoppedSplices(original, 1, 16, {});
+    const Stopped& untouched = states.front();
+    const Stopped& torn = states[states.size() / 2 + 1];
+    ASSERT_EQ(untouched.file, original);
+    ASSERT_NE(torn.file, original);
+    ASSERT_GT(torn.recordBytes.size(), 3 * kEditRecordHeaderBytes);
+    const Bytes other = Random(original.size(), 5);
 
-    // A new file under the old name is another file, even where it gets the old one's number.
-    fs::remove(dir / "a.bin");
-    Open("a.bin", b);
-    EXPECT_FALSE(RecoverInterruptedEdits(false));
-    EXPECT_EQ(ReadBytes(dir / "a.bin"), b);
-    EXPECT_EQ(Records(), std::vector<std::string>{record});
-}
-
-// A record that does not fit the file as it is now is never applied, and it stays for a look.
-TEST_F(EditRecoveryTest, ARecordThatCannotBeAppliedIsKeptAndReported) {
-    const Bytes original = Random(30000, 4);
     struct Case {
         const char* what;
-        void (*spoil)(const fs::path& record, const fs::path& file);
+        const Stopped& state;
+        std::function<void(Bytes& file, Bytes& record)> spoil;
         const char* said;
     } cases[] = {
-        {"the file grew since",
-         [](const fs::path&, const fs::path& file) { fs::resize_file(file, 31000); },
-         "the file's length changed since"},
-        {"the file shrank below the new length",
-         [](const fs::path&, const fs::path& file) { fs::resize_file(file, 100); },
-         "the file's length changed since"},
-        {"a flipped bit in the header",
-         [](const fs::path& record, const fs::path&) {
-             Bytes r = ReadBytes(record);
-             r[45] ^= 0x08;
-             WriteBytes(record, r);
-         },
-         "is damaged and was not applied"},
-        {"a flipped bit in the saved bytes",
-         [](const fs::path& record, const fs::path&) {
-             Bytes r = ReadBytes(record);
-             r[kEditRecordHeaderBytes + 700] ^= 0x01;
-             WriteBytes(record, r);
-         },
+        {"the file rewritten with other bytes of the same length", untouched,
+         [&](Bytes& file, Bytes&) { file = other; }, "the bytes it changes were changed since"},
+        {"a byte appended", torn, [](Bytes& file, Bytes&) { file.push_back(7); }, "the file's length changed since"},
+        {"bytes inside the range changed", torn, [](Bytes& file, Bytes&) { file[2500000] ^= 0x40; },
+         "the bytes it changes were changed since"},
+        {"the record cut to nothing", torn, [](Bytes&, Bytes& record) { record.clear(); }, "is damaged or cut short"},
+        {"the record cut inside its header", torn, [](Bytes&, Bytes& record) { record.resize(511); },
+         "is damaged or cut short"},
+        {"its header zeroed", torn,
+         [](Bytes&, Bytes& record) { std::fill(record.begin(), record.begin() + kEditRecordHeaderBytes, 0); },
+         "is damaged or cut short"},
+        {"a flipped bit in its header", torn, [](Bytes&, Bytes& record) { record[45] ^= 0x08; },
+         "is damaged or cut short"},
+        {"the record cut in its saved bytes", torn, [](Bytes&, Bytes& record) { record.resize(100000); },
          "its saved bytes are damaged"},
-        {"the saved bytes cut short",
-         [](const fs::path& record, const fs::path&) { fs::resize_file(record, kEditRecordHeaderBytes + 100); },
+        {"a flipped bit in the saved bytes", torn, [](Bytes&, Bytes& record) { record[1048576] ^= 0x01; },
          "its saved bytes are damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& name : Records()) fs::remove(dir / name);
-        Open("data.bin", original);
-        const std::string record = RecordRemove(original, 101, 200);
-        c.spoil(dir / record, dir / "data.bin");
-        const Bytes spoiled = ReadBytes(dir / "data.bin");
-        const Bytes recordBytes = ReadBytes(dir / record);
+        Bytes file = c.state.file, record = c.state.recordBytes;
+        c.spoil(file, record);
+        WriteBytes(dir / "data.bin", file);
+        WriteBytes(dir / c.state.record, record);
         OpenExisting("data.bin");
         EXPECT_FALSE(RecoverInterruptedEdits(true));
-        EXPECT_EQ(ReadBytes(dir / "data.bin"), spoiled);
-        EXPECT_EQ(ReadBytes(dir / record), recordBytes);
+        EXPECT_EQ(ReadBytes(dir / "data.bin"), file);
+        EXPECT_EQ(ReadBytes(dir / c.state.record), record) << "kept as it was";
         EXPECT_TRUE(Said(c.said)) << HeadlessTerminal();
+        EXPECT_TRUE(Said(c.state.record)) << HeadlessTerminal();
     }
 
+    // A second copy holding the record: it is left to that copy, and this one says so.
     for (const std::string& name : Records()) fs::remove(dir / name);
-    Open("data.bin", original);
-    const std::string record = RecordRemove(original, 101, 200);
+    WriteBytes(dir / torn.record, torn.recordBytes);
+    WriteBytes(dir / "data.bin", torn.file);
+    OpenExisting("data.bin");
+    const int holder = FreeFileNumber();
+    ASSERT_EQ(FileOpen(holder, Path(torn.record), FileMode::ReadOnly), 0);
+    ASSERT_EQ(FileLock(holder), 0);
+    EXPECT_FALSE(RecoverInterruptedEdits(true));
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), torn.file);
+    EXPECT_TRUE(Said(torn.record + " is in use by another running copy of the program")) << HeadlessTerminal();
+    FileClose(holder);
+    EXPECT_TRUE(RecoverInterruptedEdits(true));
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), Spliced(original, 1, 16, {}));
+
+    // The file already holds the edit's end state: only the record is left to go.
+    WriteBytes(dir / torn.record, torn.recordBytes);
+    OpenExisting("data.bin");
+    HeadlessReset();
+    EXPECT_FALSE(RecoverInterruptedEdits(true));
+    EXPECT_TRUE(Said("had already finished")) << HeadlessTerminal();
+    EXPECT_TRUE(Records().empty());
+
+    // Read only: proven, but not written.
+    WriteBytes(dir / "data.bin", torn.file);
+    WriteBytes(dir / torn.record, torn.recordBytes);
     OpenExisting("data.bin", false);
     EXPECT_FALSE(RecoverInterruptedEdits(true));
-    EXPECT_TRUE(Said("the file is open for read only; it is kept in " + record + "."));
-    EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
-    HeadlessReset();
-    EXPECT_FALSE(RecoverInterruptedEdits(false));
-    EXPECT_EQ(HeadlessTerminal(), "") << "a kept record is not reported again at every edit";
-}
+    EXPECT_TRUE(Said("the file is open for read only; it is kept in " + torn.record + "."));
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), torn.file);
 
-// A record whose header was never written changed no file: it is only in the way.
-TEST_F(EditRecoveryTest, RecordsThatWereNeverCompletedAreRemoved) {
-    Open("data.bin", Random(1000, 5));
-    WriteBytes(dir / "j0.tmp", {});
-    Bytes unsealed(kEditRecordHeaderBytes + 5000, 0);
-    for (size_t i = kEditRecordHeaderBytes; i < unsealed.size(); i++) unsealed[i] = static_cast<uint8_t>(i);
-    WriteBytes(dir / "j1A.tmp", unsealed);
-    WriteBytes(dir / "jz.tmp", {});       // not a record's name
-    WriteBytes(dir / "junk.tmp", {});
+    // A new file at the same path is another file, even where it gets the old one's number.
+    for (const std::string& name : Records()) fs::remove(dir / name);
+    WriteBytes(dir / torn.record, torn.recordBytes);
+    fs::remove(dir / "data.bin");
+    Open("data.bin", other);
     EXPECT_FALSE(RecoverInterruptedEdits(true));
-    EXPECT_EQ(Records(), (std::vector<std::string>{"junk.tmp", "jz.tmp"}));
-    EXPECT_TRUE(Said("Removed j0.tmp, an edit record that was never completed"));
-    EXPECT_TRUE(Said("Removed j1A.tmp"));
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), other);
+    EXPECT_EQ(Records(), std::vector<std::string>{torn.record});
+    EXPECT_TRUE(Said(torn.record)) << HeadlessTerminal();
 }
 
-TEST_F(EditRecoveryTest, ARecordInUseByARunningCopyIsLeftAlone) {
-    const Bytes original = Random(20000, 6);
+// While the record of a stopped edit cannot be finished, the file gets no more writes: the edit that
+// stopped and every later one report a failure, and the kept record never undoes anything done since.
+TEST_F(EditRecoveryTest, AKeptRecordStopsWritingUntilItIsFinished) {
+    const Bytes original = Random(2 * 1048576, 6);
     Open("data.bin", original);
-    const std::string record = RecordRemove(original, 1, 10);
-    const int other = FreeFileNumber();
-    ASSERT_EQ(FileOpen(other, Path(record), FileMode::ReadOnly), 0);
-    ASSERT_EQ(FileLock(other), 0);
+    InjectWriteFailure(6);  // the record is whole, the file part way
+    EXPECT_EQ(Splice(1001, 2000, {}), kBlockCopyFailed);
+    const Bytes torn = ReadBytes(dir / "data.bin");
+    ASSERT_NE(torn, original);
+    ASSERT_EQ(Records().size(), 1u);
+    const std::string record = Records()[0];
+    EXPECT_EQ(editRecordFiles.held, record);
+    EXPECT_TRUE(editRecordFiles.noticeDue);
+    EXPECT_EQ(editState.writeEnabled, kOff);
+
+    // Still failing: a later edit elsewhere finds the record unfinished and fails too, writing nothing.
+    editState.writeEnabled = kOn;
+    EXPECT_EQ(Splice(1500000, 1500100, {}), kBlockCopyFailed);
+    EXPECT_EQ(Splice(10, 9, {1, 2, 3}), kBlockCopyFailed);
+    EXPECT_EQ(GrowOpenFile(3 * 1048576), kBlockCopyFailed);
+    InjectWriteFailure(-1);
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), torn);
+    EXPECT_EQ(Records(), std::vector<std::string>{record});
+
+    // Another program changes bytes inside the range meanwhile: the record is not applied over them.
+    Bytes changed = torn;
+    changed[1500000] ^= 0xFF;
+    WriteBytes(dir / "data.bin", changed);
+    OpenExisting("data.bin");
+    EXPECT_EQ(Splice(10, 9, {1, 2, 3}), kBlockCopyFailed);
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), changed);
+    EXPECT_EQ(editRecordFiles.held, record);
+    EXPECT_EQ(editState.writeEnabled, kOff);
+
+    // Once the disk takes writes again, the next edit finishes the record first, then runs.
+    WriteBytes(dir / "data.bin", torn);
+    OpenExisting("data.bin");
+    EXPECT_EQ(Splice(10, 9, {1, 2, 3}), kBlockDone);
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), Spliced(Spliced(original, 1001, 2000, {}), 10, 9, {1, 2, 3}));
+    EXPECT_TRUE(editRecordFiles.held.empty());
+    ReleaseSpareRecord();
+    EXPECT_TRUE(Records().empty());
+}
+
+// A record never given its name, or one whose bytes were still being gathered, changed no file.
+TEST_F(EditRecoveryTest, RecordsThatNeverTouchedTheFileAreRemoved) {
+    const Bytes original = Random(200000, 7);
+    Open("data.bin", original);
+    InjectWriteFailure(1);  // the first header is on disk, its bytes are not
+    EXPECT_EQ(Splice(100, 99, Random(300000, 8)), kBlockCopyFailed);
+    InjectWriteFailure(-1);
+    EXPECT_TRUE(Records().empty()) << "a record whose filling failed is deleted at once";
+
+    EditRecord r;
+    r.oldLength = original.size();
+    r.newLength = r.oldLength + 10;
+    r.first = 5;
+    r.dataLength = r.newLength - 4;
+    OpenEditRecord filling = BeginEditRecord(r);
+    ASSERT_NE(filling.number, 0);
+    const std::string name = filling.name;
+    FileClose(filling.number);  // killed while its bytes were copied
+    WriteBytes(dir / "k3.tmp", {});  // killed before it got its name
+    WriteBytes(dir / "jz.tmp", {});  // not a record's name
+    OpenExisting("data.bin");
     EXPECT_FALSE(RecoverInterruptedEdits(true));
+    EXPECT_EQ(Records(), std::vector<std::string>{"jz.tmp"});
+    EXPECT_TRUE(Said("Removed " + name + ", an edit record that was never completed"));
+    EXPECT_TRUE(Said("Removed k3.tmp"));
     EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
-    EXPECT_EQ(HeadlessTerminal(), "");
-    FileClose(other);
-    EXPECT_TRUE(RecoverInterruptedEdits(true));
-    EXPECT_EQ(ReadBytes(dir / "data.bin"), Removed(original, 1, 10));
+}
+
+// A finished edit keeps its record as the next one's, under a name no start takes for a record.
+TEST_F(EditRecoveryTest, TheRecordOfAFinishedEditIsReusedAndGoesAtTheEnd) {
+    const Bytes original = Random(300000, 9);
+    Open("data.bin", original);
+    ASSERT_EQ(Splice(1, 100, {}), kBlockDone);
+    const std::vector<std::string> spare = Records();
+    ASSERT_EQ(spare.size(), 1u);
+    EXPECT_EQ(spare[0][0], 'k');
+    ASSERT_EQ(Splice(50, 49, Random(1000, 10)), kBlockDone);
+    EXPECT_EQ(Records(), spare);
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), Spliced(Spliced(original, 1, 100, {}), 50, 49, Random(1000, 10)));
+    // Another copy's start leaves it alone while this run holds it; after a kill it is deleted unread.
+    EXPECT_FALSE(RecoverInterruptedEdits(true));
+    EXPECT_EQ(Records(), spare);
+    ReleaseSpareRecord();
+    EXPECT_TRUE(Records().empty());
 }
 
 // The bytes of a restore are the backup's; once the backup is gone, a record found with the file
 // already holding them is the end of a finished restore.
-TEST_F(EditRecoveryTest, ARestoreWhoseBackupIsGoneIsSeenToBeFinished) {
-    const Bytes backup = Random(25000, 7), edited = Random(40000, 8);
+TEST_F(EditRecoveryTest, ARestoreIsFinishedFromItsBackup) {
+    const Bytes backup = Random(25000, 11), edited = Random(40000, 12);
     Open("data.bin", edited);
     WriteBytes(dir / "x3.tmp", backup);
     EditRecord r;
     r.oldLength = edited.size();
     r.newLength = r.dataLength = backup.size();
     r.sourceName = "x3.tmp";
-    r.targetPath = inputPath;
-    ASSERT_TRUE(FileIdentityOf(inputFile, r.target));
-    OpenEditRecord open = CreateEditRecord();
+    OpenEditRecord open = BeginEditRecord(r);
     ASSERT_EQ(SealEditRecord(open, r), 0);
     KeepEditRecord(open);
 
-    ASSERT_EQ(FileWrite(inputFile, 1, backup.data(), 9000), 0);  // killed part way
+    ASSERT_EQ(FileWrite(inputFile, 1, backup.data(), 8192), 0);  // killed part way
+    OpenExisting("data.bin");
     EXPECT_TRUE(RecoverInterruptedEdits(false));
     EXPECT_EQ(ReadBytes(dir / "data.bin"), backup);
     EXPECT_FALSE(fs::exists(dir / "x3.tmp")) << "the backup has served its purpose";
     EXPECT_TRUE(Records().empty());
 
     // Killed after the restore had deleted the backup but before its record went.
-    open = CreateEditRecord();
+    Open("data.bin", edited);
     WriteBytes(dir / "x3.tmp", backup);
+    open = BeginEditRecord(r);
     ASSERT_EQ(SealEditRecord(open, r), 0);
     KeepEditRecord(open);
+    WriteBytes(dir / "data.bin", backup);
     fs::remove(dir / "x3.tmp");
-    HeadlessReset();
+    OpenExisting("data.bin");
     EXPECT_FALSE(RecoverInterruptedEdits(false));
     EXPECT_EQ(ReadBytes(dir / "data.bin"), backup);
     EXPECT_TRUE(Records().empty());
@@ -250,7 +363,7 @@ TEST_F(EditRecoveryTest, ARestoreWhoseBackupIsGoneIsSeenToBeFinished) {
 
 // The exit and the backup dialog ask this before they delete a backup.
 TEST_F(EditRecoveryTest, ABackupIsNeededOnlyByARecordThatNamesIt) {
-    const Bytes backup = Random(5000, 10), edited = Random(7000, 11);
+    const Bytes backup = Random(5000, 13), edited = Random(7000, 14);
     Open("data.bin", edited);
     WriteBytes(dir / "x3.tmp", backup);
     EXPECT_FALSE(RecordNeedsFile("x3.tmp")) << "no record at all";
@@ -258,9 +371,7 @@ TEST_F(EditRecoveryTest, ABackupIsNeededOnlyByARecordThatNamesIt) {
     r.oldLength = edited.size();
     r.newLength = r.dataLength = backup.size();
     r.sourceName = "x3.tmp";
-    r.targetPath = inputPath;
-    ASSERT_TRUE(FileIdentityOf(inputFile, r.target));
-    OpenEditRecord open = CreateEditRecord();
+    OpenEditRecord open = BeginEditRecord(r);
     ASSERT_EQ(SealEditRecord(open, r), 0);
     const std::string record = open.name;
     KeepEditRecord(open);
@@ -311,6 +422,22 @@ TEST(DataChecksumTest, PiecesOfAnySizeGiveOneSumAndAnyChangedByteAnother) {
     DataChecksum shorter;
     shorter.Add(bytes.data(), bytes.size() - 1);
     EXPECT_NE(shorter.Value(), whole.Value()) << "a cut-off byte counts too";
+}
+
+// Pieces end at every page of the file and at both ends, so a write that starts on a page is whole pieces.
+TEST(EditRecordPiecesTest, PiecesEndAtPagesAndAtTheOldAndNewEnd) {
+    EditRecord r;
+    r.first = 5000;
+    r.oldLength = 20000;
+    r.newLength = 9000;  // a remove of first..first+10999
+    r.dataLength = r.newLength - r.first + 1;
+    std::vector<uint64_t> ends;
+    for (uint64_t p = r.first; p <= RangeEnd(r); p = PieceEnd(r, p) + 1) {
+        EXPECT_EQ(PieceIndex(r, p), ends.size());
+        ends.push_back(PieceEnd(r, p));
+    }
+    EXPECT_EQ(ends, (std::vector<uint64_t>{8192, 9000, 12288, 16384, 20000}));
+    EXPECT_EQ(PieceCount(r), ends.size());
 }
 
 }  // namespace

@@ -356,6 +356,29 @@ TEST_F(HexEditorTest, BlockRunsAndTheSeparatorTakeTheColoursOfColumn7) {
     EXPECT_EQ(separator(true), "-");
 }
 
+// The page draws every pixel of its rows, whatever the frame held before: the same frame comes
+// out over the view's background as over other colours, with a block inside, across and past rows.
+TEST_F(HexEditorTest, ThePageDrawsEveryPixelOfItsRows) {
+    Open(Counting(300), false);
+    const struct {
+        uint64_t start, end;
+    } blocks[] = {{0, 0}, {5, 12}, {9, 200}, {1, 1000}};
+    for (const auto& b : blocks) {
+        editState.blockStart = b.start;
+        editState.blockEnd = b.end;
+        ReadPageBuffer();
+        std::vector<uint32_t> first;
+        for (uint32_t before : {settings.colours[1], 0xFF123456u, 0xFFFFFFFFu}) {
+            std::fill(FrameBuffer() + 16 * kScreenWidth, FrameBuffer() + 272 * kScreenWidth, before);
+            RenderHexPage();
+            BlinkHexCursor(0);
+            const std::vector<uint32_t> rows(FrameBuffer() + 16 * kScreenWidth, FrameBuffer() + 272 * kScreenWidth);
+            if (first.empty()) first = rows;
+            ASSERT_TRUE(rows == first) << "block " << b.start << ".." << b.end << ", frame " << std::hex << before;
+        }
+    }
+}
+
 TEST_F(HexEditorTest, AFailedWriteIsReportedAndThePageShowsTheFile) {
     Open({0xFF, 0x10}, true);
     InjectWriteFailure(0);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/key_codes.h"
 #include "shell/colour_setup.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
@@ -11,6 +12,7 @@
 #include "shell/settings_dialogs.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
+#include "views/backup.h"
 
 namespace {
 
@@ -58,6 +60,36 @@ TEST_F(IdleWaitTest, IdleLoopsRestOnEveryPass) {
         ASSERT_NO_THROW(c.run());
         EXPECT_EQ(HeadlessPendingSteps(), 0u);
         EXPECT_GE(HeadlessIdleWaits(), kIdlePasses);
+    }
+}
+
+// Pages that ignore keys take and drop them, the window's close request among them: the click
+// behind the keys still reaches the page, and no key is left over for the page below.
+TEST_F(IdleWaitTest, PagesThatIgnoreKeysDropThem) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int closeX, closeY;  // the button that closes the page; -1: the wait for a release
+        bool releaseRead;    // the page waits for the closing press to end
+    } cases[] = {
+        {"backup dialog", [] { RunBackupDialog(); }, 430, 170, true},
+        {"seek base dialog", [] { RunSeekBaseDialog(); }, 360, 180, false},
+        {"release wait", [] { WaitForButtonRelease(); }, -1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessReset();
+        buttonCount = 0;
+        HeadlessMouse(300, 100, c.closeX < 0 ? 1 : 0);
+        HeadlessKeys(std::string("x\r\x1b") + kKeyCloseWindow);
+        if (c.closeX < 0) {
+            HeadlessMouse(300, 100, 0);
+        } else {
+            HeadlessMouse(c.closeX, c.closeY, 1);
+            if (c.releaseRead) HeadlessMouse(c.closeX, c.closeY, 0);
+        }
+        ASSERT_NO_THROW(c.run());
+        EXPECT_EQ(HeadlessPendingSteps(), 0u);
     }
 }
 

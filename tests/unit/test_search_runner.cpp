@@ -499,9 +499,10 @@ TEST_F(SearchFileTest, FailedWritesStopTheRunAndLoseNothing) {
             Bytes now = File();
             if (now == Of(expected)) {
                 // Only the copy buffer, written once the file holds the edit, can still have failed.
-                if (HeadlessPendingSteps() != 0)
+                if (HeadlessPendingSteps() != 0) {
                     EXPECT_NE(ReadBytes(dir / CopyBufferName()), Of(std::string(std::string(c.replace).size(), '-')))
                         << "a failure was reported for a Change that was done, " << writes;
+                }
                 continue;
             }
             sawFailure = true;

@@ -97,6 +97,30 @@ TEST_F(SettingsDialogTest, SeekDialogOkStoresBaseAndOffsetWithinTheFieldsRange) 
     EXPECT_EQ(ShownOffset(), " 214748364");
 }
 
+// Cancel clicked while the offset field is open is the field's press: Enter then keeps the dialog
+// open with the typed offset. The same click with no field open cancels at once.
+TEST_F(SettingsDialogTest, SeekDialogCancelClickedInTheFieldActsNowhere) {
+    for (bool inField : {true, false}) {
+        SCOPED_TRACE(inField ? "clicked in the field" : "no field open");
+        HeadlessReset();
+        settings.seekBase = 0;
+        settings.seekOffset = 4096;
+        Pass(300, 100, 0);
+        if (inField) {
+            Pass(400, 140, 1);
+            HeadlessKeys("123");
+        }
+        HeadlessMouse(360, 180, 1);  // Cancel
+        HeadlessMouse(360, 180, 0);
+        if (inField) HeadlessKeys("\r");
+        Pass(360, 180, 0);
+        HeadlessMouse(230, 180, 1);  // OK, read by the buttons' poll
+        EXPECT_NO_THROW(RunSeekBaseDialog());
+        EXPECT_EQ(settings.seekOffset, inField ? 4096123u : 4096u);
+        EXPECT_EQ(HeadlessPendingSteps() > 0, !inField) << "a cancel leaves OK unread";
+    }
+}
+
 // Three sets that can be chosen, and three entries that must not be offered.
 class CharacterSetDialogTest : public SettingsDialogTest {
 protected:

@@ -1,12 +1,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "tests/support/test_env.h"
+#include "views/block_operations.h"
 
 namespace {
 
@@ -172,32 +174,35 @@ TEST_F(StartupTest, AnUnusableCharacterSetFallsBackToTheDefaultOne) {
 
 // An edit a kill interrupted is finished before the window opens, and the run sees the result.
 TEST_F(StartupTest, AnInterruptedEditIsFinishedAtTheStart) {
-    std::vector<uint8_t> bytes(50000);
-    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i * 13);
-    WriteBytes(Path("data.bin"), bytes);
-    ASSERT_EQ(FileOpen(inputFile, Path("data.bin"), FileMode::ReadWrite), 0);
-    EditRecord r;
-    r.oldLength = bytes.size();
-    r.first = 101;
-    r.newLength = 40000;
-    r.dataLength = 40000 - 100;
-    ASSERT_TRUE(FileIdentityOf(inputFile, r.target));
-    OpenEditRecord record = CreateEditRecord();
-    ASSERT_EQ(FileWrite(record.number, kEditRecordHeaderBytes + 1, bytes.data() + 10100, r.dataLength), 0);
-    ASSERT_EQ(SealEditRecord(record, r), 0);
-    KeepEditRecord(record);
-    FileClose(inputFile);
+    std::vector<uint8_t> bytes(3 << 20);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i * 13 + i / 4099);
+    // A Remove that a failing disk stopped part way through the file.
+    bool torn = false;
+    for (int okWrites = 0; okWrites < 20 && !torn; okWrites++) {
+        WriteBytes(Path("data.bin"), bytes);
+        inputPath = Path("data.bin");
+        ASSERT_EQ(FileOpen(inputFile, inputPath, FileMode::ReadWrite), 0);
+        InjectWriteFailure(okWrites);
+        SpliceOpenFile(101, 10100, 0, 0);
+        InjectWriteFailure(-1);
+        FileClose(inputFile);
+        torn = ReadBytes(Path("data.bin")) != bytes;
+    }
+    ASSERT_TRUE(torn);
+    editRecordFiles = EditRecordFiles{};
 
     HeadlessKeys("\x1b");
     EXPECT_EQ(RunProgram(Path("data.bin")), 0);
     bytes.erase(bytes.begin() + 100, bytes.begin() + 10100);
     EXPECT_EQ(ReadBytes(Path("data.bin")), bytes);
-    EXPECT_EQ(editState.fileSize, 40000u);
-    EXPECT_EQ(editState.editableEnd, 40000u);
-    EXPECT_NE(HeadlessTerminal().find("\nFinished an interrupted edit of 'data.bin': 39900 bytes written from position 101, "
-                                      "the file now holds 40000 bytes.\n"),
-              std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(dir / "j0.tmp"));
+    EXPECT_EQ(editState.fileSize, bytes.size());
+    EXPECT_EQ(editState.editableEnd, bytes.size());
+    EXPECT_NE(HeadlessTerminal().find("\nFinished an interrupted edit of 'data.bin': " + std::to_string(bytes.size() - 100) +
+                                      " bytes written from position 101, the file now holds " +
+                                      std::to_string(bytes.size()) + " bytes.\n"),
+              std::string::npos)
+        << HeadlessTerminal();
+    EXPECT_TRUE(FileList(programDir, "*.tmp").empty());
 }
 
 TEST_F(StartupTest, ExitDeletesOnlyItsOwnCopyBufferAndWritesTheSettings) {

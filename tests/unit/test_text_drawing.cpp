@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <random>
+#include <string>
 
 #include "platform/headless/headless.h"
 #include "shell/edit_state.h"
@@ -72,6 +74,28 @@ TEST_F(GlyphTest, LowBitsAreTheLeftmostPixel) {
     EXPECT_EQ(ReadPixel(99, 205), kUntouched);
     EXPECT_EQ(ReadPixel(108, 209), kUntouched);
     EXPECT_EQ(Touched(), 128);
+}
+
+// Every pixel of random glyphs takes the colour its two bits pick, for every palette entry
+// at every place of a row.
+TEST_F(GlyphTest, RandomGlyphsTakeTheColoursTheirBitsPick) {
+    std::mt19937 gen(5);
+    for (uint8_t& b : font) b = static_cast<uint8_t>(gen());
+    std::string text;
+    for (int i = 0; i < 80; i++) text += static_cast<char>(gen());
+    SetTextColours(0xFF102030, 0xFFC0B0A0);
+    DrawText(40, 100, text);
+    for (size_t i = 0; i < text.size(); i++) {
+        const uint8_t* g = font.data() + 32 * static_cast<uint8_t>(text[i]);
+        const int x0 = 40 + 8 * static_cast<int>(i);
+        if (x0 >= kScreenWidth) break;
+        for (int r = 0; r < 16; r++) {
+            const unsigned w = g[2 * r] | g[2 * r + 1] << 8;
+            for (int k = 0; k < 8; k++)
+                ASSERT_EQ(ReadPixel(x0 + k, 100 + r), textPalette[(w >> (2 * k)) & 3]) << i << " " << r << " " << k;
+        }
+    }
+    EXPECT_EQ(Touched(), 75 * 128);  // the cells that fit from x 40
 }
 
 TEST_F(GlyphTest, EmptyTextAndRunsOffTheScreenStayInside) {
