@@ -2,6 +2,6 @@
 #pragma once
 #include "app/command_dispatch.h"
 #include "app/hot_keys.h"
-#include "views/view_frame.h"
+#include "views/view_loop.h"
 
 inline constexpr ViewCommands kProgramCommands{HandleHotKey, RunMenuCommand};

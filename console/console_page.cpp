@@ -16,7 +16,7 @@
 #include "shell/text_drawing.h"
 #include "shell/wheel_count.h"
 #include "views/status_panel.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void EnterLine(const std::string& input, bool& leave) {
 }  // namespace
 
 void RedrawConsole(uint8_t full) {
-    LockFrame();
+    FrameLock lock;
     if (full) ShowCursorPosition(255);
     const uint32_t foreground = settings.colours[kConsoleForeground], background = settings.colours[kConsoleBackground];
     FillRect(0, 68, 639, 271, background);
@@ -107,7 +107,6 @@ void RedrawConsole(uint8_t full) {
     DrawLine(0, 64, 639, 64, kUiLight);
     DrawRect(0, 65, 639, 66, kUiFace);
     DrawLine(0, 67, 639, 67, kUiDark);
-    UnlockFrame();
 }
 
 void RunDataConsole() {
@@ -125,9 +124,10 @@ void RunDataConsole() {
 
     for (;;) {
         BlinkViewCursor();
-        LockFrame();
-        DrawText(8, 256, ">");
-        UnlockFrame();
+        {
+            FrameLock lock;
+            DrawText(8, 256, ">");
+        }
         std::string key = EditTextField(24, 256, cursor, input, 76, 255);
 
         MouseState mouse = ReadMouse();
@@ -140,7 +140,7 @@ void RunDataConsole() {
             RedrawConsole(0);
         }
         if (mouse.x >= 320 && mouse.x <= 628 && mouse.y >= 280 && mouse.y <= 298)
-            HandleStatusPanel(mouse.x, mouse.y, mouse.buttons);
+            HandleActiveStatusPanel(mouse.x, mouse.y, mouse.buttons);
 
         if (key == kKeyEnter) {
             historyIndex = 0;

@@ -24,7 +24,7 @@ struct ViewModeSaved {
 };
 
 void DrawPage(int& row) {
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 16, 639, 271, settings.colours[kConsoleBackground]);
     currentFont = UiFont();
     int16_t slot = consoleSession.scriptTopLine;
@@ -34,7 +34,6 @@ void DrawPage(int& row) {
                  PadLeft(FormatSigned(consoleSession.scriptTopNumber + i), 5) + " " + ScriptSlot(slot).text.substr(0, kLineCells));
         slot = ScriptSlot(slot).nextLine;
     }
-    UnlockFrame();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -54,10 +54,11 @@ std::string EditTextField(uint16_t x, uint16_t y, int16_t& cursor, std::string& 
 
     for (;;) {
         if (!key.empty()) {
-            LockFrame();
-            DrawText(x, y, TextFieldWindow(copy, scroll, visible));
-            DrawBar(x, y, cursor - scroll, true);
-            UnlockFrame();
+            {
+                FrameLock lock;
+                DrawText(x, y, TextFieldWindow(copy, scroll, visible));
+                DrawBar(x, y, cursor - scroll, true);
+            }
             barShown = true;
             blinkTime = ClockSeconds();
         }

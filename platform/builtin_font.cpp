@@ -8,7 +8,7 @@ const uint8_t kBuiltinFont[4096] = {
 }
 
 void DrawBuiltinText(int x, int y, const std::string& text, uint32_t colour) {
-    LockFrame();
+    FrameLock lock;
     uint32_t* fb = FrameBuffer();
     for (size_t i = 0; i < text.size(); i++) {
         const uint8_t* glyph = kBuiltinFont + 16 * static_cast<uint8_t>(text[i]);
@@ -22,5 +22,4 @@ void DrawBuiltinText(int x, int y, const std::string& text, uint32_t colour) {
             }
         }
     }
-    UnlockFrame();
 }

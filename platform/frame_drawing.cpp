@@ -6,11 +6,6 @@
 
 namespace {
 
-struct FrameLock {
-    FrameLock() { LockFrame(); }
-    ~FrameLock() { UnlockFrame(); }
-};
-
 bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
 
 }  // namespace

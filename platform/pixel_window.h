@@ -18,6 +18,14 @@ void ClosePixelWindow();
 uint32_t* FrameBuffer();                     // pixel (0, 0); rows of 640 pixels
 void LockFrame();                            // nests; the screen is not refreshed while held
 void UnlockFrame();                          // the last unlock sends the changed frame soon
+// Holds the frame lock for as long as it lives, however the scope is left.
+class FrameLock {
+public:
+    FrameLock() { LockFrame(); }
+    ~FrameLock() { UnlockFrame(); }
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+};
 bool FrameLocked();
 
 // Drawing on the frame buffer; corners inclusive, clipped to the screen, usable outside a lock.

@@ -65,14 +65,15 @@ void RunCharacterSetDialog() {
     int count = static_cast<int>(sets.size());
     int top = 164 - 10 * count;
     DrawToolHeader("EDITOR CHARACTER SET");
-    LockFrame();
-    SetTextColours(kUiLabel, kUiFace);
-    for (int i = 0; i < count; i++) DrawText(54, static_cast<uint16_t>(top + 20 * i), sets[i].description);
-    DrawText(374, 114, "Regular font");
-    DrawText(374, 134, "Softened font");
-    DrawText(374, 174, "All chars different");
-    DrawText(374, 194, "Null, space and nbsp = blank");
-    UnlockFrame();
+    {
+        FrameLock lock;
+        SetTextColours(kUiLabel, kUiFace);
+        for (int i = 0; i < count; i++) DrawText(54, static_cast<uint16_t>(top + 20 * i), sets[i].description);
+        DrawText(374, 114, "Regular font");
+        DrawText(374, 134, "Softened font");
+        DrawText(374, 174, "All chars different");
+        DrawText(374, 194, "Null, space and nbsp = blank");
+    }
     DialogButtons buttons;
     AddButton(536, 232, "  OK  ", 1);
 
@@ -83,13 +84,14 @@ void RunCharacterSetDialog() {
         IdleWait();
         if (redraw) {
             std::string chosen = TrimBlanks(settings.charsetFile.Get());
-            LockFrame();
-            for (int i = 1; i <= count; i++) DrawRadio(sets[i - 1].name == chosen, 32, top + 20 * i - 22);
-            DrawRadio(settings.softenedFont == 0, 352, 112);
-            DrawRadio(settings.softenedFont != 0, 352, 132);
-            DrawRadio(settings.blankGlyphs == 0, 352, 172);
-            DrawRadio(settings.blankGlyphs != 0, 352, 192);
-            UnlockFrame();
+            {
+                FrameLock lock;
+                for (int i = 1; i <= count; i++) DrawRadio(sets[i - 1].name == chosen, 32, top + 20 * i - 22);
+                DrawRadio(settings.softenedFont == 0, 352, 112);
+                DrawRadio(settings.softenedFont != 0, 352, 132);
+                DrawRadio(settings.blankGlyphs == 0, 352, 172);
+                DrawRadio(settings.blankGlyphs != 0, 352, 192);
+            }
             redraw = false;
         }
         if (PollButtons() != 0) break;

@@ -96,13 +96,12 @@ void DrawSlotRow(int row, int slot, bool selected) {
 }
 
 void DrawColourPage(const ColourPage& page) {
-    LockFrame();
+    FrameLock lock;
     DrawPickerPlanes(ColourOf(page.selected));
     for (int i = 1; i <= kVisibleRows; i++) {
         int slot = page.top + i - 1;
         DrawSlotRow(i, slot, slot == page.selected);
     }
-    UnlockFrame();
 }
 
 // The hexadecimal field always leaves the colour opaque, also when it is left with ESC.

@@ -8,13 +8,14 @@
 void RunDefaultEditorDialog() {
     UiFontScope uiFont;
     DialogButtons buttons;
-    LockFrame();
-    DrawDialogFrame(200, 144);
-    AddButton(240, 128, "   Plain Editor   ", 1);
-    AddButton(240, 168, "    Hex Editor    ", 2);
-    SetTextColours(kUiText, kUiFace);
-    DrawText(248, 96, "SET DEFAULT EDITOR");
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawDialogFrame(200, 144);
+        AddButton(240, 128, "   Plain Editor   ", 1);
+        AddButton(240, 168, "    Hex Editor    ", 2);
+        SetTextColours(kUiText, kUiFace);
+        DrawText(248, 96, "SET DEFAULT EDITOR");
+    }
     for (;;) {
         IdleWait();
         uint16_t id = PollButtons();

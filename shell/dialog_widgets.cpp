@@ -79,21 +79,24 @@ uint16_t PollButtons() {
         // Every redraw is made under the lock: an idle dialog never unlocks otherwise,
         // so an unlocked outline change could wait forever to reach the screen.
         if (b.drawState == 0) {
-            LockFrame();
-            DrawButton(b);
-            UnlockFrame();
+            {
+                FrameLock lock;
+                DrawButton(b);
+            }
             b.drawState = 1;
         } else if (b.drawState == 1) {
             if (inside && b.disabled != kButtonDisabled) {
-                LockFrame();
-                DrawRect(b.x, b.y, ButtonRight(b), b.y + 32, kHover);
-                UnlockFrame();
+                {
+                    FrameLock lock;
+                    DrawRect(b.x, b.y, ButtonRight(b), b.y + 32, kHover);
+                }
                 b.drawState = 2;
             }
         } else if (b.drawState == 2 && !inside) {
-            LockFrame();
-            DrawRect(b.x, b.y, ButtonRight(b), b.y + 32, kOutline);
-            UnlockFrame();
+            {
+                FrameLock lock;
+                DrawRect(b.x, b.y, ButtonRight(b), b.y + 32, kOutline);
+            }
             b.drawState = 1;
         }
     }
@@ -119,7 +122,7 @@ void DrawInputBox(uint16_t x, uint16_t y, uint16_t cells) {
 }
 
 void DrawToolHeader(const std::string& title) {
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 16, 639, 273, kUiFace);
     DrawLine(16, 272, 623, 272, kUiDark);
     DrawLine(16, 273, 623, 273, kUiLight);
@@ -129,5 +132,4 @@ void DrawToolHeader(const std::string& title) {
     SetTextColours(kOutline, kUiFace);
     int x = 304 - 4 * static_cast<int>(title.size());
     DrawText(static_cast<uint16_t>(std::max(x, 0)), 24, "  " + title + "  ");
-    UnlockFrame();
 }

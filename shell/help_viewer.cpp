@@ -248,21 +248,22 @@ void RenderHelpLine(HelpViewerState& v, const std::string& line, int& x, int& y)
 
 void RedrawHelpPage(HelpViewerState& v) {
     int count = static_cast<int>(v.section.lines.size());
-    LockFrame();
-    v.linkCount = 0;
-    v.openLink = -1;
-    int x = kTextLeft, y = kTextTop;
-    FillRect(16, kTextTop, kTextRight, kTextBottom, kHelpBackground);
-    FillRect(kBarLeft, kTextTop, kBarRight, kTextBottom, kTrough);
-    ThumbGeometry thumb = HelpThumb(count, v.first);
-    v.thumbHeight = thumb.height;
-    v.thumbY = thumb.y;
-    FillRect(kBarLeft, thumb.y, kBarRight, thumb.y + thumb.height - 1, kThumb);
-    // The markup state runs on from the previous page; only a load resets it.
-    UseMarkupColours(v.markup);
-    for (int j = 0; j < kHelpPageLines && v.first + j <= count; j++)
-        RenderHelpLine(v, v.section.lines[static_cast<size_t>(v.first + j - 1)], x, y);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        v.linkCount = 0;
+        v.openLink = -1;
+        int x = kTextLeft, y = kTextTop;
+        FillRect(16, kTextTop, kTextRight, kTextBottom, kHelpBackground);
+        FillRect(kBarLeft, kTextTop, kBarRight, kTextBottom, kTrough);
+        ThumbGeometry thumb = HelpThumb(count, v.first);
+        v.thumbHeight = thumb.height;
+        v.thumbY = thumb.y;
+        FillRect(kBarLeft, thumb.y, kBarRight, thumb.y + thumb.height - 1, kThumb);
+        // The markup state runs on from the previous page; only a load resets it.
+        UseMarkupColours(v.markup);
+        for (int j = 0; j < kHelpPageLines && v.first + j <= count; j++)
+            RenderHelpLine(v, v.section.lines[static_cast<size_t>(v.first + j - 1)], x, y);
+    }
     // One click must not act twice; dragging the thumb goes on while held.
     WaitForReleaseOffScrollBar();
 }
@@ -276,16 +277,17 @@ bool LoadHelpTopic(HelpViewerState& v, const std::string& topic) {
     v.saved = HelpMarkup{};
     v.first = 1;
     DrawToolHeader(("HELP : " + v.section.title).substr(0, kMaxHeaderText));
-    LockFrame();
-    UseMarkupColours(v.markup);
-    FillRect(16, 22, 55, 41, kIconBox);
-    DrawIcon(v.topic == "home" ? kIconHomeShown : kIconHome, 16, 22);
-    DrawIcon(v.backPressedUntil != 0 ? kIconBackPressed : kIconBack, 36, 22);
-    DrawLine(15, 48, 15, 256, kFrameLight);
-    DrawLine(15, 256, 623, 256, kFrameLight);
-    DrawLine(16, 47, 624, 47, kFrameDark);
-    DrawLine(624, 47, 624, 255, kFrameDark);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        UseMarkupColours(v.markup);
+        FillRect(16, 22, 55, 41, kIconBox);
+        DrawIcon(v.topic == "home" ? kIconHomeShown : kIconHome, 16, 22);
+        DrawIcon(v.backPressedUntil != 0 ? kIconBackPressed : kIconBack, 36, 22);
+        DrawLine(15, 48, 15, 256, kFrameLight);
+        DrawLine(15, 256, 623, 256, kFrameLight);
+        DrawLine(16, 47, 624, 47, kFrameDark);
+        DrawLine(624, 47, 624, 255, kFrameDark);
+    }
     RedrawHelpPage(v);
     return true;
 }
@@ -307,9 +309,8 @@ void RunHelpViewer(std::string& topic) {
         else Scroll(v, key);
         if (v.backPressedUntil != 0 && ClockSeconds() > v.backPressedUntil) {
             v.backPressedUntil = 0;
-            LockFrame();
+            FrameLock lock;
             DrawIcon(kIconBack, 36, 22);
-            UnlockFrame();
         }
     }
     topic = v.topic;

@@ -63,18 +63,19 @@ void ShowInfoBox(const std::vector<std::string>& lines, const std::string& capti
     // The hot keys and menus reach this from a view that may have the editor font selected.
     UiFontScope uiFont;
     ImageBuffer icon = ReadProgramIcon();
-    LockFrame();
-    DrawDialogFrame(500, 220);
-    SetTextColours(kUiWhite, kUiFace);
-    DrawText(92, 48, "Kavel File Analyser v0.4");
-    DrawText(92, 228, "Copyright (c) the Kavel developers");
-    SetTextColours(kPlatformColour, kUiFace);
-    DrawText(92, 64, PlatformLine());
-    SetTextColours(kVerseColour, kUiFace);
-    for (size_t i = 0; i < lines.size(); i++)
-        DrawText(i == 0 ? 92 : 100, static_cast<uint16_t>(112 + 16 * i), lines[i]);
-    DrawImage(icon, kIconX, kIconY);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawDialogFrame(500, 220);
+        SetTextColours(kUiWhite, kUiFace);
+        DrawText(92, 48, "Kavel File Analyser v0.4");
+        DrawText(92, 228, "Copyright (c) the Kavel developers");
+        SetTextColours(kPlatformColour, kUiFace);
+        DrawText(92, 64, PlatformLine());
+        SetTextColours(kVerseColour, kUiFace);
+        for (size_t i = 0; i < lines.size(); i++)
+            DrawText(i == 0 ? 92 : 100, static_cast<uint16_t>(112 + 16 * i), lines[i]);
+        DrawImage(icon, kIconX, kIconY);
+    }
 
     DialogButtons buttons;
     AddButton(buttonX, 210, caption, 1);

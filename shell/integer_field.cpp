@@ -135,11 +135,10 @@ std::string IntegerField::VisibleCells() const {
 int IntegerField::CursorCell() const { return window - 1 + scrollOffset - cursorOffset; }
 
 void DrawIntegerField(uint16_t x, uint16_t y, const IntegerField& field) {
-    LockFrame();
+    FrameLock lock;
     DrawText(x, y, field.VisibleCells());
     int cursorX = x + 8 * field.CursorCell();
     DrawLine(cursorX, y, cursorX, y + 15, settings.colours[kDatatypeCursor]);
-    UnlockFrame();
 }
 
 void EditIntegerField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, int64_t minimum,

@@ -38,7 +38,7 @@ void DrawBlockBox() {
 
 void DrawMainScreen() {
     UiFontScope uiFont;
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 0, kScreenWidth - 1, 15, settings.colours[kMenuBackground]);
     FillRect(0, 272, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
     DrawRect(0, 272, kScreenWidth - 1, 273, kUiLight);
@@ -55,5 +55,4 @@ void DrawMainScreen() {
     DrawInputBox(496, 332, 16);
     DrawBlockBox();
     DrawStatusIcons();
-    UnlockFrame();
 }

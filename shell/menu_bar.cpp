@@ -55,7 +55,7 @@ MenuGeometry GeometryOf(const Menu& menu) {
 
 void DrawMenuBody(const Menu& menu, const MenuGeometry& g) {
     int right = g.x + g.width - 1, bottom = g.height + 23;
-    LockFrame();
+    FrameLock lock;
     FillRect(g.x, 16, right, bottom, kMenuFill);
     DrawLine(g.x, 16, g.x, bottom, kMenuDark);
     DrawLine(right, 16, right, bottom, kUiLight);
@@ -75,7 +75,6 @@ void DrawMenuBody(const Menu& menu, const MenuGeometry& g) {
             DrawText(static_cast<uint16_t>(g.x + g.width - 32), y, ShortcutText(item));
         }
     }
-    UnlockFrame();
 }
 
 // Redraws one command item, plain or highlighted; separators stay as they are.
@@ -88,14 +87,13 @@ void DrawItem(const Menu& menu, const MenuGeometry& g, int i, bool highlighted) 
     std::string padded = " " + item.caption;
     padded.resize(1 + g.captionCells, ' ');
     padded += std::string(g.shortcutCells + 1, ' ');
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kMenuText, bg);
     DrawText(static_cast<uint16_t>(g.x + 8), y, padded);
     if (g.shortcutCells == 3 && item.shortcutKind != 0) {
         SetTextColours(highlighted ? settings.colours[kMenuShortcutForeground] : kShortcutText, bg);
         DrawText(static_cast<uint16_t>(g.x + g.width - 32), y, ShortcutText(item) + " ");
     }
-    UnlockFrame();
 }
 
 // The item zone: the rows of the items, across the menu's width.
@@ -142,9 +140,10 @@ uint8_t RunPullDownMenu(uint8_t m) {
         if (item != 0) code = menu.items[item - 1].command;
         break;
     }
-    LockFrame();
-    DrawImage(saved, g.x, 16);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawImage(saved, g.x, 16);
+    }
     return code;
 }
 
@@ -152,10 +151,11 @@ uint8_t HandleMenuBar(int64_t mx, int64_t my, int64_t buttons, MenuCommandRunner
     UiFontScope uiFont;
     uint8_t h = TitleUnder(mx, my);
     if (h != menuHighlight) {
-        LockFrame();
-        if (menuHighlight != 0) DrawTitle(menuHighlight, settings.colours[kMenuForeground], settings.colours[kMenuBackground]);
-        if (h != 0) DrawTitle(h, settings.colours[kSelectedMenuForeground], settings.colours[kSelectedMenuBackground]);
-        UnlockFrame();
+        {
+            FrameLock lock;
+            if (menuHighlight != 0) DrawTitle(menuHighlight, settings.colours[kMenuForeground], settings.colours[kMenuBackground]);
+            if (h != 0) DrawTitle(h, settings.colours[kSelectedMenuForeground], settings.colours[kSelectedMenuBackground]);
+        }
         menuHighlight = h;
         return 0;
     }

@@ -10,11 +10,12 @@
 void ShowMessageBox(const MessageBox& box) {
     // Menus and hot keys reach this from a view that may have the editor font selected.
     UiFontScope uiFont;
-    LockFrame();
-    DrawDialogFrame(box.width, box.height);
-    SetTextColours(kUiText, kUiFace);
-    DrawText(static_cast<uint16_t>(320 - 4 * box.message.size()), 112, box.message);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawDialogFrame(box.width, box.height);
+        SetTextColours(kUiText, kUiFace);
+        DrawText(static_cast<uint16_t>(320 - 4 * box.message.size()), 112, box.message);
+    }
     DialogButtons buttons;
     AddButton(static_cast<uint16_t>(312 - 4 * box.caption.size()), box.buttonY, box.caption, 1);
     while (PollButtons() == 0 && ReadKey().empty()) IdleWait();

@@ -24,27 +24,27 @@ struct SeekChoice {
 };
 
 void DrawSeekDialog() {
-    LockFrame();
-    DrawDialogFrame(300, 160);
-    SetTextColours(kUiText, kUiFace);
-    const std::string title = "SET SEEK BASE AND OFFSET";
-    DrawText(static_cast<uint16_t>(320 - 4 * title.size()), 80, title);
-    DrawText(218, 112, "Decimal");
-    DrawText(218, 134, "Hexadecimal");
-    DrawText(368, 112, "Seek offset");
-    DrawInputBox(372, 134, 10);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawDialogFrame(300, 160);
+        SetTextColours(kUiText, kUiFace);
+        const std::string title = "SET SEEK BASE AND OFFSET";
+        DrawText(static_cast<uint16_t>(320 - 4 * title.size()), 80, title);
+        DrawText(218, 112, "Decimal");
+        DrawText(218, 134, "Hexadecimal");
+        DrawText(368, 112, "Seek offset");
+        DrawInputBox(372, 134, 10);
+    }
     AddButton(220, 170, "  OK  ", 1);
     AddButton(352, 170, "Cancel", 2);
 }
 
 void DrawSeekChoice(const SeekChoice& choice) {
-    LockFrame();
+    FrameLock lock;
     DrawIcon(choice.base ? 1 : 2, 190, 110);
     DrawIcon(choice.base ? 2 : 1, 190, 132);
     SetTextColours(settings.colours[kFigureForeground], kBoxFill);
     DrawText(372, 134, PadLeft(choice.OffsetText(), 10));
-    UnlockFrame();
 }
 
 bool Inside(const MouseState& m, int x1, int y1, int x2, int y2) {

@@ -14,7 +14,7 @@
 #include "shell/work_slice.h"
 #include "tools/byte_search.h"
 #include "tools/search_runner.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 

@@ -191,30 +191,30 @@ void AddPageButton(const std::string& caption) {
 
 void DrawOptions(const CompositionPage& page) {
     auto icon = [](bool on) { return on ? 2 : 1; };
-    LockFrame();
+    FrameLock lock;
     DrawIcon(icon(page.blockOnly != kOn), 340, 50);
     DrawIcon(icon(page.blockOnly == kOn), 340, 70);
     DrawIcon(icon(page.graphicMode == kOn), 340, 100);
     DrawIcon(icon(page.graphicMode != kOn), 340, 120);
     for (int w = 0; w < 3; w++) DrawIcon(icon(page.count.valueWidth == w), 500, 50 + 20 * w);
-    UnlockFrame();
 }
 
 void UpdateProgress(CompositionPage& page) {
     const CompositionCount& c = page.count;
-    LockFrame();
-    if (c.bytesRemaining > 0) {
-        FillRect(340, 150, 595, 165, settings.colours[kSelectedOptionBackground]);
-        const int64_t toDo = c.rangeTotal > 0 ? std::min<int64_t>(255 * c.bytesRemaining / c.rangeTotal, 255) : 255;
-        FillRect(595 - static_cast<int>(toDo), 150, 595, 165, kToDo);
-    } else {
-        FillRect(340, 150, 595, 165, kDone);
-        SetTextColours(kDoneText, kDone);
-        DrawText(436, 150, "Finished");
-        page.finished = kOn;
-        AddPageButton("   OK   ");
+    {
+        FrameLock lock;
+        if (c.bytesRemaining > 0) {
+            FillRect(340, 150, 595, 165, settings.colours[kSelectedOptionBackground]);
+            const int64_t toDo = c.rangeTotal > 0 ? std::min<int64_t>(255 * c.bytesRemaining / c.rangeTotal, 255) : 255;
+            FillRect(595 - static_cast<int>(toDo), 150, 595, 165, kToDo);
+        } else {
+            FillRect(340, 150, 595, 165, kDone);
+            SetTextColours(kDoneText, kDone);
+            DrawText(436, 150, "Finished");
+            page.finished = kOn;
+            AddPageButton("   OK   ");
+        }
     }
-    UnlockFrame();
     if (page.graphicMode == kOn)
         page.redrawGraphic = kOn;
     else
@@ -223,7 +223,7 @@ void UpdateProgress(CompositionPage& page) {
 
 void DrawGraphic(const CompositionPage& page) {
     const CompositionCount& c = page.count;
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 48, kFiguresRight, 240, kUiFace);  // a long figures line reached past the chart
     DrawLine(60, 99, 64, 99, kAxes);
     DrawLine(64, 99, 64, 204, kAxes);
@@ -237,11 +237,10 @@ void DrawGraphic(const CompositionPage& page) {
         const int h = c.binMax > 0 ? static_cast<int>(c.bins[b] * 100 / c.binMax) : 0;
         DrawLine(65 + b, 199, 65 + b, 199 - h, kBar);
     }
-    UnlockFrame();
 }
 
 void DrawFigures(const CompositionPage& page) {
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 50, kFiguresRight, 240, kUiFace);
     SetTextColours(kFigures, kUiFace);
     for (int i = page.figuresTop; i < page.figuresTop + kFiguresShown && i < kFiguresLines; i++) {
@@ -251,7 +250,6 @@ void DrawFigures(const CompositionPage& page) {
     }
     if (page.figuresTop > 0) DrawText(24, 50, std::string(1, '\x1e'));
     if (page.figuresTop + 11 <= 256) DrawText(24, 226, std::string(1, '\x1f'));
-    UnlockFrame();
 }
 
 void ScrollFigures(CompositionPage& page, const std::string& key) {
@@ -311,7 +309,7 @@ void Restart(CompositionPage& page) {
 
 void DrawPage() {
     DrawToolHeader("FILE COMPOSITION ANALYSIS");
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiLabel, kUiFace);
     DrawText(362, 52, "Whole file");
     DrawText(362, 72, "Block only");
@@ -321,7 +319,6 @@ void DrawPage() {
     DrawText(522, 70, "Word");
     DrawText(522, 90, "DWord");
     DrawInputBox(340, 150, 32);
-    UnlockFrame();
 }
 
 }  // namespace

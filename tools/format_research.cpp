@@ -8,7 +8,6 @@
 #include "shell/number_text.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 
@@ -53,10 +52,9 @@ bool StartNewResearch(const std::string& path, const std::string& name) {
 
 void DrawResearchPage(const std::string& message) {
     DrawToolHeader("FILE FORMAT RESEARCH");
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiLabel, kUiFace);
     DrawText(24, 48, message);
-    UnlockFrame();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "tools/block_finder.h"
 #include "tools/search_runner.h"
 #include "views/status_panel.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 SearchOptions searchOptions;
 
@@ -38,14 +38,15 @@ uint8_t Flag(bool on) { return on ? kOn : kOff; }
 
 void DrawLayout() {
     DrawToolHeader("SEARCH");
-    LockFrame();
-    SetTextColours(kUiLabel, kUiFace);
-    DrawText(24, 50, "Find:");
-    DrawText(24, 90, "Replace with:");
-    DrawInputBox(kFieldX, kFindY, kSearchTextCells);
-    DrawInputBox(kFieldX, kReplaceY, kSearchTextCells);
-    for (int k = 0; k < 5; k++) DrawText(45, static_cast<uint16_t>(142 + 20 * k), kOptionLabels[k]);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        SetTextColours(kUiLabel, kUiFace);
+        DrawText(24, 50, "Find:");
+        DrawText(24, 90, "Replace with:");
+        DrawInputBox(kFieldX, kFindY, kSearchTextCells);
+        DrawInputBox(kFieldX, kReplaceY, kSearchTextCells);
+        for (int k = 0; k < 5; k++) DrawText(45, static_cast<uint16_t>(142 + 20 * k), kOptionLabels[k]);
+    }
     AddButton(540, 50, " Search ", kSearchId);
     AddButton(540, 90, " Change ", kChangeId);
     AddButton(540, 130, " Cancel ", kCancelId);
@@ -58,11 +59,12 @@ DialogButton* ChangeButton() {
 }
 
 void DrawOptions() {
-    LockFrame();
-    DrawIcon(searchOptions.numericSearch ? 2 : 1, 21, 140);
-    DrawIcon(searchOptions.caseSensitive ? 2 : 1, 21, 160);
-    for (int i = 0; i < 3; i++) DrawIcon(searchOptions.searchScope == i ? 2 : 1, 21, 180 + 20 * i);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawIcon(searchOptions.numericSearch ? 2 : 1, 21, 140);
+        DrawIcon(searchOptions.caseSensitive ? 2 : 1, 21, 160);
+        for (int i = 0; i < 3; i++) DrawIcon(searchOptions.searchScope == i ? 2 : 1, 21, 180 + 20 * i);
+    }
     if (DialogButton* change = ChangeButton()) {
         change->disabled = ChangeAllowed() ? 0 : kButtonDisabled;
         change->drawState = 0;
@@ -75,7 +77,7 @@ std::string Padded(const std::string& text) {
 }
 
 void DrawFields(const Page& page) {
-    LockFrame();
+    FrameLock lock;
     currentFont = UiFont();
     SetTextColours(kFieldText, kFieldBack);
     DrawText(kFieldX, kFindY, Padded(searchOptions.findText));
@@ -83,7 +85,6 @@ void DrawFields(const Page& page) {
     int y = page.replaceActive ? kReplaceY : kFindY;
     int x = kFieldX + 8 * static_cast<int>(page.replaceActive ? page.replaceCursor : page.findCursor);
     DrawLine(x, y, x, y + 15, settings.colours[kDatatypeCursor]);
-    UnlockFrame();
 }
 
 void HandleClick(Page& page, const MouseState& m) {
@@ -191,7 +192,7 @@ void RunSearchDialog() {
         }
         MouseState m = ReadMouse();
         if (m.x >= 320 && m.x <= 628 && m.y >= 280 && m.y <= 298) {
-            HandleStatusPanel(m.x, m.y, m.buttons);
+            HandleActiveStatusPanel(m.x, m.y, m.buttons);
             page.redrawOptions = true;  // writing may have been switched, which the Change rule reads
         }
         uint16_t id = PollButtons();
@@ -219,11 +220,12 @@ void RunSearchDialog() {
 
 uint8_t AskReplaceStrategy(const std::string& find, std::string& replacement) {
     DrawToolHeader("SEARCH");
-    LockFrame();
-    SetTextColours(kUiBright, kUiFace);
-    DrawText(160, 56, "Warning: strings are not the same size!");
-    DrawText(164, 72, "How should we perform the replacement?");
-    UnlockFrame();
+    {
+        FrameLock lock;
+        SetTextColours(kUiBright, kUiFace);
+        DrawText(160, 56, "Warning: strings are not the same size!");
+        DrawText(164, 72, "How should we perform the replacement?");
+    }
     const bool shorter = replacement.size() < find.size();
     DialogButtons buttons;
     AddButton(144, 104, shorter ? " Complete replacement string with zeroes " : "       Truncate replacement string       ", 1);

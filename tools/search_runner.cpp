@@ -10,7 +10,7 @@
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
 #include "views/block_operations.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -116,14 +116,13 @@ void RunSearch(Run& run, uint8_t scope) {
 
 void DrawSearchMessage(const std::string& text) {
     currentFont = UiFont();
-    LockFrame();
+    FrameLock lock;
     FillRect(0, 208, 639, 273, kUiFace);
     DrawRect(0, 208, 639, 209, kUiLight);
     DrawLine(16, 272, 623, 272, kUiDark);
     DrawLine(16, 273, 623, 273, kUiLight);
     SetTextColours(kUiLabel, kUiFace);
     DrawText(32, 232, text);
-    UnlockFrame();
 }
 
 void ReportReplaceFailure(const ReplaceResult& result) {

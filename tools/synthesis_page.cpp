@@ -15,9 +15,10 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tools/data_synthesis.h"
+#include "views/page_buffer.h"
 #include "views/status_panel.h"
 #include "views/typed_encoding.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 SynthesisOptions synthesisOptions;
 
@@ -81,7 +82,7 @@ void MatchGenerateButton() {
 
 void DrawLayout() {
     DrawToolHeader("DATA SYNTHESIS");
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiLabel, kUiFace);
     DrawText(24, 48, "Formula:");
     DrawInputBox(22, 66, 56);
@@ -98,7 +99,6 @@ void DrawLayout() {
     AddButton(400, 216, "  Cancel  ", kCancelId);
     AddButton(512, 216, " Generate ", kGenerateId);
     MatchGenerateButton();
-    UnlockFrame();
 }
 
 void DrawCount(uint16_t y, const std::string& grey, int32_t value) {
@@ -113,7 +113,7 @@ void DrawCount(uint16_t y, const std::string& grey, int32_t value) {
 
 void DrawValues(const SynthesisPage& page) {
     const bool relative = page.relative == kOn, two = synthesisOptions.twoIndices == kOn;
-    LockFrame();
+    FrameLock lock;
     DrawIcon(relative ? 2 : 1, 280, 112);
     DrawIcon(two ? 2 : 1, 280, 160);
     SetTextColours(settings.colours[kFigureForeground], kFieldBack);
@@ -121,24 +121,23 @@ void DrawValues(const SynthesisPage& page) {
     DrawText(480, 66, PadRight(page.typeName, kTypeCells).substr(0, kTypeCells));
     DrawCount(114, relative && !two ? "Fill block" : "", synthesisOptions.width);
     DrawCount(162, !two ? "Unused" : relative ? "Fill block" : "", synthesisOptions.height);
-    UnlockFrame();
 }
 
 void DrawMessage(const std::string& message) {
-    LockFrame();
+    FrameLock lock;
     FillRect(kMessageX, kMessageY, kMessageRight, kMessageY + 15, kUiFace);
     SetTextColours(kUiLabel, kUiFace);
     DrawText(kMessageX, kMessageY, message.substr(0, kMessageCells));
-    UnlockFrame();
 }
 
 void EditCount(uint16_t y, int32_t& count) {
     std::string text = FormatSigned(count);
     int64_t value = count;
     EditIntegerField(22, y, text, 24, 24, 0, kSynthMaxCount, "D", value);
-    LockFrame();
-    FillRect(22, y, 213, y + 15, kFieldBack);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        FillRect(22, y, 213, y + 15, kFieldBack);
+    }
     count = static_cast<int32_t>(std::clamp<int64_t>(value, 1, kSynthMaxCount));
 }
 
@@ -180,7 +179,7 @@ bool Generate(const SynthesisPage& page) {
     if (out.valuesWritten > 0 || !out.failed) {
         // The panel decodes the cursor's bytes from the page buffer, which must hold what the file now does.
         ReadPageBuffer();
-        RefreshStatusPanel(255);
+        RefreshActivePanel(255);
     }
     if (!out.failed) return true;
     DrawMessage(out.message);
@@ -207,7 +206,7 @@ void RunDataSynthesis() {
 
     for (;;) {
         const MouseState m = ReadMouse();
-        if (Inside(m, 320, 280, 628, 298)) HandleStatusPanel(m.x, m.y, m.buttons);
+        if (Inside(m, 320, 280, 628, 298)) HandleActiveStatusPanel(m.x, m.y, m.buttons);
         MatchGenerateButton();
         HandlePress(page, m);
         if (page.redraw) {

@@ -14,7 +14,6 @@
 #include "shell/message_box.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ uint8_t FollowRestoredFile() {
     if (e.cursorPos > e.editableEnd) e.cursorPos = e.editableEnd;
     if (e.blockStart > e.editableEnd) e.blockStart = e.blockEnd = 0;
     else if (e.blockEnd > e.editableEnd) e.blockEnd = e.editableEnd;
-    SyncActiveView();
     return kBackupDone;
 }
 
@@ -151,17 +149,18 @@ void ReleaseBackupAtExit() {
     ForgetBackup();
 }
 
-void RunBackupDialog() {
+bool RunBackupDialog() {
     UiFontScope uiFont;
-    LockFrame();
-    DrawDialogFrame(500, 160);
-    SetTextColours(kUiWhite, kUiFace);
-    DrawText(128, 112, "What would you like to do with the current backup?");
-    if (BackupNeeded()) {
-        std::vector<std::string> lines = BackupNeededLines(60);
-        for (size_t i = 0; i < lines.size(); i++) DrawText(96, static_cast<uint16_t>(76 + 16 * i), lines[i]);
+    {
+        FrameLock lock;
+        DrawDialogFrame(500, 160);
+        SetTextColours(kUiWhite, kUiFace);
+        DrawText(128, 112, "What would you like to do with the current backup?");
+        if (BackupNeeded()) {
+            std::vector<std::string> lines = BackupNeededLines(60);
+            for (size_t i = 0; i < lines.size(); i++) DrawText(96, static_cast<uint16_t>(76 + 16 * i), lines[i]);
+        }
     }
-    UnlockFrame();
     uint16_t choice = 0;
     {
         DialogButtons buttons;
@@ -173,12 +172,18 @@ void RunBackupDialog() {
     }
     WaitForButtonRelease();
 
-    if (choice == 1 && RestoreBackup() != kBackupDone)
-        ShowFileProblem("Restoring failed; the backup is kept.");
-    else if (choice == 2 && DeleteBackup() != kBackupDone)
+    bool restored = false;
+    if (choice == 1) {
+        restored = RestoreBackup() == kBackupDone;
+        if (!restored) ShowFileProblem("Restoring failed; the backup is kept.");
+    } else if (choice == 2 && DeleteBackup() != kBackupDone) {
         ShowFileProblem("The backup " + editState.backupName.Get() + " is kept: the file needs its bytes to be whole.");
-    else if (choice == 3) AbandonBackup();
-    LockFrame();
-    DrawStatusIcons();
-    UnlockFrame();
+    } else if (choice == 3) {
+        AbandonBackup();
+    }
+    {
+        FrameLock lock;
+        DrawStatusIcons();
+    }
+    return restored;
 }

@@ -15,5 +15,6 @@ uint8_t DeleteBackup();  // kBackupNeeded: the backup stays pending
 void AbandonBackup();    // no longer pending; the file stays in the program directory
 // The exit's part: the pending backup is deleted unless a kept edit record needs it.
 void ReleaseBackupAtExit();
-// "Restore", "Delete", "Abandon" or "Cancel" for the pending backup.
-void RunBackupDialog();
+// "Restore", "Delete", "Abandon" or "Cancel" for the pending backup; true when the file was restored,
+// so that the view follows its length.
+bool RunBackupDialog();

@@ -25,9 +25,8 @@ constexpr uint32_t kLineColour = kUiDim;
 constexpr double kProgressInterval = 0.1;
 
 void DrawLineAt(uint16_t y, const std::string& text) {
-    LockFrame();
+    FrameLock lock;
     DrawText(100, y, text);
-    UnlockFrame();
 }
 
 std::string Verdict(int64_t matched, int64_t differed, int64_t compared, int64_t sizeDifference, std::string* second) {
@@ -119,35 +118,37 @@ private:
 uint16_t DrawReportHead(int64_t bufferLength, int64_t blockSize) {
     const int64_t sizeDifference = bufferLength - blockSize;
     uint16_t lineY = 96;
-    LockFrame();
-    DrawDialogFrame(500, 200);
-    SetTextColours(kTitleColour, kUiFace);
-    DrawText(100, 64, "REPORT OF COMPARISON");
-    SetTextColours(kLineColour, kUiFace);
-    if (sizeDifference > 0) {
-        DrawText(100, lineY, "Buffer is " + std::to_string(sizeDifference) + " bytes larger than block");
-        DrawText(100, lineY + 16, "Comparing block with first " + std::to_string(blockSize) + " bytes of buffer");
-        lineY += 32;
-    } else if (sizeDifference < 0) {
-        DrawText(100, lineY, "Block is " + std::to_string(-sizeDifference) + " bytes larger than buffer");
-        DrawText(100, lineY + 16, "Comparing buffer with first " + std::to_string(bufferLength) + " bytes of block");
-        lineY += 32;
-    } else {
-        DrawText(100, lineY, "Block and buffer are the same size");
-        lineY += 16;
+    {
+        FrameLock lock;
+        DrawDialogFrame(500, 200);
+        SetTextColours(kTitleColour, kUiFace);
+        DrawText(100, 64, "REPORT OF COMPARISON");
+        SetTextColours(kLineColour, kUiFace);
+        if (sizeDifference > 0) {
+            DrawText(100, lineY, "Buffer is " + std::to_string(sizeDifference) + " bytes larger than block");
+            DrawText(100, lineY + 16, "Comparing block with first " + std::to_string(blockSize) + " bytes of buffer");
+            lineY += 32;
+        } else if (sizeDifference < 0) {
+            DrawText(100, lineY, "Block is " + std::to_string(-sizeDifference) + " bytes larger than buffer");
+            DrawText(100, lineY + 16, "Comparing buffer with first " + std::to_string(bufferLength) + " bytes of block");
+            lineY += 32;
+        } else {
+            DrawText(100, lineY, "Block and buffer are the same size");
+            lineY += 16;
+        }
     }
-    UnlockFrame();
     return lineY;
 }
 
 void ShowVerdict(uint16_t lineY, const Tally& tally, int64_t compared, int64_t sizeDifference) {
     std::string second;
     std::string first = Verdict(tally.matched, tally.differed, compared, sizeDifference, &second);
-    LockFrame();
-    DrawText(100, lineY, std::string(40, ' '));
-    DrawText(100, lineY, first);
-    if (!second.empty()) DrawText(100, lineY + 16, second);
-    UnlockFrame();
+    {
+        FrameLock lock;
+        DrawText(100, lineY, std::string(40, ' '));
+        DrawText(100, lineY, first);
+        if (!second.empty()) DrawText(100, lineY + 16, second);
+    }
 
     DialogButtons buttons;
     AddButton(296, 192, "  OK  ", 1);

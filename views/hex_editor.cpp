@@ -9,6 +9,8 @@
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "views/page_buffer.h"
+#include "views/status_panel.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ void RestoreCursorCells() {
 void DrawCursorMark() {
     const HexCursorState& s = hexCursor;
     uint32_t colour = Colour(kEditorCursor);
-    LockFrame();
+    FrameLock lock;
     FillRect(s.charX, s.y + 8, s.charX + 7, s.y + 14, colour);
     if (ValueEdit()) {
         int x = s.pairX + 8 * E().nibble;
@@ -60,7 +62,6 @@ void DrawCursorMark() {
     } else {
         FillRect(s.pairX, s.y + 8, s.pairX + 15, s.y + 14, colour);
     }
-    UnlockFrame();
 }
 
 // The cells of columns from..to of row r in one colour pair; the separator goes with column 7.
@@ -85,10 +86,9 @@ void DrawCursorByte(uint8_t b) {
     SetByteColours(E().cursorPos);
     currentFont = EditorFont();
     uint16_t y = static_cast<uint16_t>(CursorY());
-    LockFrame();
+    FrameLock lock;
     DrawText(static_cast<uint16_t>(HexCharX(E().cursorCol)), y, std::string(1, static_cast<char>(b)));
     DrawText(static_cast<uint16_t>(HexPairX(E().cursorCol)), y, HexDigits(b));
-    UnlockFrame();
 }
 
 void HexWorkAreaMouse(ViewLoop& loop);
@@ -181,14 +181,15 @@ bool HexOwnKey(ViewLoop& loop) {
 
 }  // namespace
 
-const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop};
+const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop,
+                                           RefreshStatusPanel, true};
 
 void RunHexEditor(const ViewCommands& commands) { RunByteView(kHexByteView, commands); }
 
 void RenderHexPage() {
     const EditState& e = E();
     currentFont = EditorFont();
-    LockFrame();
+    FrameLock lock;
     // The rows' text covers every cell of the pairs and the characters, so only the strips
     // beside them are filled; without a font the text draws nothing, and all is filled.
     const uint32_t background = Colour(kEditorBackground);
@@ -209,7 +210,6 @@ void RenderHexPage() {
     }
     BlinkHexCursor(kCursorShow);
     BlinkHexCursor(kCursorBlink);
-    UnlockFrame();
 }
 
 void SyncHexCursor() {

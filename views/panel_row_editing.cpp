@@ -12,7 +12,6 @@
 #include "views/entry_fields.h"
 #include "views/panel_values.h"
 #include "views/typed_encoding.h"
-#include "views/view_frame.h"
 
 namespace {
 

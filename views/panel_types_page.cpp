@@ -10,7 +10,6 @@
 #include "shell/number_text.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/view_frame.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ int StackedOption(int y) {
 }
 
 void DrawStaticLabels() {
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiText, kUiFace);
     for (int j = 0; j < 4; j++) {
         DrawText(522, static_cast<uint16_t>(70 + 20 * j), FormatUnsigned(8u << j) + " bit");
@@ -49,11 +48,10 @@ void DrawStaticLabels() {
     DrawText(522, 162, "Big Endian");
     DrawText(352, 162, "Signed");
     for (const KindOption& k : kKinds) DrawText(static_cast<uint16_t>(k.x + 32), static_cast<uint16_t>(k.y + 2), k.label);
-    UnlockFrame();
 }
 
 void DrawControls(uint8_t selected) {
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiGreen, kUiDark);
     for (int i = 1; i <= kMaxPanelSlots; i++) {
         DrawIcon(i == selected ? kIconOn : kIconOff, 32, 48 + 20 * i);
@@ -69,7 +67,6 @@ void DrawControls(uint8_t selected) {
     DrawIcon(slot.bigEndian ? kIconOn : kIconOff, 490, 160);
     DrawIcon(slot.isSigned ? kIconOn : kIconOff, 320, 160);
     for (const KindOption& k : kKinds) DrawIcon(kind == std::string(1, k.kind) ? kIconOn : kIconOff, k.x, k.y);
-    UnlockFrame();
 }
 
 uint8_t Toggled(uint8_t flag) { return flag == 0 ? kOn : kOff; }
@@ -200,12 +197,11 @@ void RunPanelDataTypesDialog() {
     }
 
     WaitForButtonRelease();
-    LockFrame();
+    FrameLock lock;
     SetTextColours(kUiLabel, kUiFace);
     for (int i = 1; i <= panelSlotCount && i <= kMaxPanelSlots; i++) {
         std::string name = TrimBlanks(panelSlots[i - 1].name.Get());
         name.resize(16, ' ');
         DrawText(184, static_cast<uint16_t>(272 + 20 * i), name);
     }
-    UnlockFrame();
 }

@@ -8,7 +8,7 @@
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
 #include "shell/number_text.h"
-#include "views/view_frame.h"
+#include "views/page_buffer.h"
 
 PanelValue panelValues[kMaxPanelSlots] = {};
 

@@ -33,9 +33,8 @@ EditState& E() { return editState; }
 void FillCursorSquare(uint32_t colour) {
     const MapCursorState& s = mapCursor;
     // Under a lock of its own (it nests), so that a tick of the idle loop reaches the screen.
-    LockFrame();
+    FrameLock lock;
     FillRect(s.x, s.y, s.x + s.size - 1, s.y + s.size - 1, colour);
-    UnlockFrame();
 }
 
 uint32_t LittleEndian(const uint8_t* p, int bytes) {
@@ -110,7 +109,7 @@ void RenderPixelMap() {
     // Only the cells that reach the screen are read: at most 640 of a row, however wide the map.
     const uint64_t shown = std::min<uint64_t>(width, (kScreenWidth - g.margin + g.zoom - 1) / g.zoom);
     std::vector<uint8_t> row(shown * bytes);
-    LockFrame();
+    FrameLock lock;
     FillRect(0, kMapTop, kScreenWidth - 1, kMapBottom, kMapBackground);
     for (int j = 0; j < g.rows; j++) {
         size_t got = 0;
@@ -125,7 +124,6 @@ void RenderPixelMap() {
     }
     BlinkMapCursor(2);
     BlinkMapCursor(1);
-    UnlockFrame();
 }
 
 void BlinkMapCursor(uint8_t mode) {
@@ -159,7 +157,7 @@ void BlinkMapCursor(uint8_t mode) {
 void DrawColourBitStrip() {
     const int bytes = MapCellBytes();
     const ColourRepresentation& r = mapRepresentation;
-    LockFrame();
+    FrameLock lock;
     FillRect(366, 430, 632, 450, kStripBackground);
     if (bytes == 1) {
         DrawInputBox(560, 432, 8);
@@ -190,7 +188,6 @@ void DrawColourBitStrip() {
     else if (mapChannel == 3 && ChannelOn(r.blueLo, r.blueHi)) lo = r.blueLo, hi = r.blueHi;
     else if (mapChannel == 4 && r.intensityBit >= 0) lo = hi = r.intensityBit;
     if (lo >= 0) DrawRect(615 - 8 * hi, 433, 624 - 8 * lo, 444, kMarkWhite);
-    UnlockFrame();
 }
 
 void StoreColourRepresentation() {

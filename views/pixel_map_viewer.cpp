@@ -18,38 +18,18 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "views/map_panel.h"
 #include "views/pixel_map.h"
 #include "views/status_panel.h"
 
 namespace {
 
-constexpr uint32_t kFigureBackground = kUiDark;
 constexpr uint32_t kMaxWidthField = 16384;
 // The window's first row stays far enough below 2^32 that it and the rows it shows fit its field.
 constexpr uint64_t kLastWindowRow = std::numeric_limits<uint32_t>::max() - 256;
 
 
 EditState& E() { return editState; }
-
-// The value right-aligned in a box of `cells`; a longer value is drawn whole.
-void DrawFigure(uint16_t x, uint16_t y, int cells, const std::string& value) {
-    DrawText(x, y, PadLeft(value, static_cast<size_t>(cells)));
-}
-
-std::string CellWidthText() {
-    std::string bits = FormatUnsigned(8u * MapCellBytes());
-    return (bits.size() == 1 ? " " : "") + bits + " bits";
-}
-
-uint32_t CursorCellValue() {
-    uint8_t bytes[4] = {};
-    size_t got = 0;
-    int b = MapCellBytes();
-    if (FileRead(inputFile, E().cursorPos, bytes, static_cast<size_t>(b), &got) != 0) got = 0;
-    uint32_t v = 0;
-    for (int i = b - 1; i >= 0; i--) v = (v << 8) | (static_cast<size_t>(i) < got ? bytes[i] : 0);
-    return v;
-}
 
 int8_t* ChannelLow(uint8_t channel) {
     ColourRepresentation& r = mapRepresentation;
@@ -109,6 +89,7 @@ private:
     ViewLoop loop;
 
     void Enter(const ViewCommands& commands);
+    void Mouse();
     void Click();
     void Wheel();
     bool HandleKey();  // true: the loop returns
@@ -179,32 +160,34 @@ void PixelMapLoop::LeaveView() {
 
 void PixelMapLoop::Run(const ViewCommands& commands) {
     Enter(commands);
-    for (;;) {
-        if (loop.pendingRedraw != kRedrawNone) {
-            RenderPixelMap();
-            DrawMapPanelValues(0);
-            loop.pendingRedraw = kRedrawNone;
-        }
-        BlinkMapCursor(kCursorBlink);
-        ShowRecordNoticeIfDue(loop);
-        IdleWait();
-        loop.key = ReadKey();
-        loop.mouse = ReadMouse();
-        const MouseState& m = loop.mouse;
-        if (m.clip == 0) {
-            if (m.buttons == 0) loop.mouseLatch = 0;
-            if (m.y > 271 && HandleStatusPanel(m.x, m.y, m.buttons) != 0) loop.pendingRedraw = kRedrawAll;
-            if (m.buttons == 1 && loop.mouseLatch == 0) {
-                Click();
-                loop.mouseLatch = 255;
-            }
-            Wheel();
-        }
-        if (HandleKey()) return;
-        if (HandleMenuBar(m.x, m.y, m.buttons, loop.commands.menuCommand) == 254) {
-            LeaveView();
-            return;
-        }
+    ViewLoopHooks hooks;
+    hooks.operations = &kMapViewOperations;
+    hooks.ctrlHomeEnd = false;
+    hooks.panelFollowsKeys = false;
+    hooks.redraw = [](uint8_t) {
+        RenderPixelMap();
+        DrawMapPanelValues(0);
+    };
+    hooks.mouse = [this] { Mouse(); };
+    hooks.wheel = [this] { Wheel(); };
+    hooks.key = [this] { return HandleKey(); };
+    hooks.leave = [this] { LeaveView(); };
+    RunViewLoop(loop, hooks);
+}
+
+// The panel's icons take the mouse as in every view; a press of the left button acts once.
+void PixelMapLoop::Mouse() {
+    const MouseState& m = loop.mouse;
+    if (m.clip != 0) return;
+    if (m.buttons == 0) loop.mouseLatch = 0;
+    if (m.y > 271) {
+        const PanelChange change = HandleStatusPanel(m.x, m.y, m.buttons, kMapViewOperations.panelFields);
+        if (change.viewMoved) SyncMapCursor();
+        if (change.redraw) loop.pendingRedraw = kRedrawAll;
+    }
+    if (m.buttons == 1 && loop.mouseLatch == 0) {
+        Click();
+        loop.mouseLatch = 255;
     }
 }
 
@@ -273,15 +256,9 @@ void PixelMapLoop::EditWidth() {
 
 void PixelMapLoop::Wheel() {
     const MouseState& m = loop.mouse;
-    // A count read while the pointer was outside the window is no count: start from the first real one.
-    if (!loop.wheelKnown) {
-        loop.lastWheel = m.wheel;
-        loop.wheelKnown = true;
-        return;
-    }
-    if (m.wheel == loop.lastWheel) return;
-    bool up = m.wheel > loop.lastWheel;
-    loop.lastWheel = m.wheel;
+    const int turn = TakeWheelTurn(loop, true);
+    if (turn == 0) return;
+    bool up = turn > 0;
     bool shift = KeyHeld(kLeftShiftScanCode);
     if (m.y >= kMapTop && m.y <= kMapBottom) loop.key = up ? (shift ? "'" : "w") : (shift ? ";" : "s");
     else if (mapChannel != 0 && InBitStrip(m.x, m.y)) loop.key = up ? (shift ? "." : ">") : (shift ? "," : "<");
@@ -589,25 +566,18 @@ bool PixelMapLoop::HandleKey() {
         if (row.when == nullptr || row.when(f)) (this->*row.action)(f);
         return false;
     }
-    EditState& e = E();
-    if (IsViewHotKey(key)) {
-        if (loop.commands.hotKey(key) != 0) {
-            LeaveView();
-            return true;
-        }
+    switch (HandleViewHotKeyOrExit(loop)) {
+    case ViewKeyResult::Leave:
+        LeaveView();
+        return true;
+    case ViewKeyResult::Handled:
         // A tool page may have drawn over the panel: labels and strip come back with the values.
-        loop.pendingRedraw = kRedrawAll;
-        SyncMapCursor();
-        RedrawPanel();
-    } else if (key == kKeyEscape || key == kKeyCloseWindow) {
-        if (ConfirmExit() != 0) {
-            e.viewMode = 0;
-            LeaveView();
-            return true;
+        if (IsViewHotKey(key)) {
+            SyncMapCursor();
+            RedrawPanel();
         }
-        // The button that answered the question may still be down: it must not act on the map.
-        loop.mouseLatch = 255;
-        loop.pendingRedraw = kRedrawPage;
+        return false;
+    case ViewKeyResult::Unused: return false;
     }
     return false;
 }
@@ -615,7 +585,7 @@ bool PixelMapLoop::HandleKey() {
 }  // namespace
 
 const ViewOperations kMapViewOperations = {BlinkMapCursor, RenderPixelMap, SyncMapCursor,
-                                           [](uint64_t position) { return position; }};
+                                           [](uint64_t position) { return position; }, DrawMapPanelValues, false};
 
 void RunPixelMapViewer(const ViewCommands& commands) {
     PixelMapLoop loop;
@@ -657,55 +627,4 @@ void SyncMapCursor() {
         e.mapOffsetY = static_cast<uint32_t>(row - RW + 1);
         e.cursorRow = static_cast<uint8_t>(RW - 1);
     }
-}
-
-void DrawMapPanelLabels() {
-    UiFontScope uiFont;
-    LockFrame();
-    FillRect(0, 276, 319, kScreenHeight - 1, kUiFace);
-    FillRect(320, 300, kScreenWidth - 1, kScreenHeight - 1, kUiFace);
-    SetTextColours(kUiLabel, kUiFace);
-    struct Box {
-        uint16_t x, y, cells;
-    };
-    for (Box b : {Box{16, 292, 16}, Box{16, 312, 16}, Box{16, 352, 16}, Box{16, 372, 7}, Box{88, 372, 7},
-                  Box{16, 412, 16}, Box{16, 432, 7}, Box{88, 432, 7}, Box{568, 312, 7}, Box{368, 332, 32},
-                  Box{368, 352, 8}, Box{544, 352, 10}})
-        DrawInputBox(b.x, b.y, b.cells);
-    struct Label {
-        uint16_t x, y;
-        const char* text;
-    };
-    for (Label l : {Label{152, 292, "Reference point"}, Label{152, 312, "Window width"},
-                    Label{152, 352, "Window offset"}, Label{152, 372, "(x, y)"},
-                    Label{152, 412, "Current byte in file"}, Label{152, 432, "Cursor position"},
-                    Label{480, 312, "Cell width"}, Label{312, 332, "Binary"}, Label{336, 352, "Hex"},
-                    Label{480, 352, "Decimal"}, Label{456, 412, "Colour representation"}})
-        DrawText(l.x, l.y, l.text);
-    UnlockFrame();
-}
-
-void DrawMapPanelValues(uint8_t full) {
-    const EditState& e = E();
-    UiFontScope uiFont;
-    const uint64_t B = MapCellBytes();
-    const uint32_t value = CursorCellValue();
-    LockFrame();
-    SetTextColours(settings.colours[kFigureForeground], kFigureBackground);
-    if (full) {
-        DrawFigure(16, 292, 16, FormatUnsigned(Shown(std::max<uint64_t>(e.pageTop, 1))));
-        DrawFigure(16, 312, 16, FormatUnsigned(MapWidth()));
-        DrawFigure(568, 312, 7, CellWidthText());
-    }
-    uint64_t offset = B * (static_cast<uint64_t>(e.mapOffsetY) * MapWidth() + e.mapOffsetX);
-    DrawFigure(16, 352, 16, FormatUnsigned(offset));
-    DrawFigure(16, 372, 7, FormatUnsigned(e.mapOffsetX));
-    DrawFigure(88, 372, 7, FormatUnsigned(e.mapOffsetY));
-    DrawFigure(16, 412, 16, FormatUnsigned(Shown(std::max<uint64_t>(e.cursorPos, 1))));
-    DrawFigure(16, 432, 7, FormatUnsigned(e.cursorCol));
-    DrawFigure(88, 432, 7, FormatUnsigned(e.cursorRow));
-    DrawFigure(368, 332, 32, FormatDigits(value, 2));
-    DrawFigure(368, 352, 8, FormatDigits(value, 16));
-    DrawFigure(544, 352, 10, FormatUnsigned(value));
-    UnlockFrame();
 }

@@ -4,15 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "views/view_frame.h"
+#include "views/view_loop.h"
 
 // The view loop; returns after a menu command, a view change, or when the program is to end
 // (viewMode 0). The main-screen chrome is redrawn before it returns.
 void RunPixelMapViewer(const ViewCommands& commands);
 // Puts the cursor on the first byte of a cell and scrolls the window as little as brings it into view.
 void SyncMapCursor();
-void DrawMapPanelLabels();
-// 0: the rows that follow the cursor; non-zero: also the reference point, width and cell width.
-void DrawMapPanelValues(uint8_t full);
 
 extern const ViewOperations kMapViewOperations;

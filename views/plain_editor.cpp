@@ -8,6 +8,8 @@
 #include "shell/edit_state.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "views/page_buffer.h"
+#include "views/status_panel.h"
 
 namespace {
 
@@ -38,9 +40,8 @@ void RestoreCursorCell() {
 // The same mark whether or not writing or character input is on: there is no digit to point at.
 void DrawCursorMark() {
     const PlainCursorState& s = plainCursor;
-    LockFrame();
+    FrameLock lock;
     FillRect(s.x, s.y + 8, s.x + 7, s.y + 14, settings.colours[kEditorCursor]);
-    UnlockFrame();
 }
 
 // The characters of columns from..to of row r, in the colours of the first of them.
@@ -55,9 +56,8 @@ void DrawPlainRun(int r, int from, int to) {
 void DrawCursorByte(uint8_t b) {
     SetByteColours(E().cursorPos);
     currentFont = EditorFont();
-    LockFrame();
+    FrameLock lock;
     DrawText(static_cast<uint16_t>(CursorX()), static_cast<uint16_t>(CursorY()), std::string(1, static_cast<char>(b)));
-    UnlockFrame();
 }
 
 void PlainWorkAreaMouse(ViewLoop& loop);
@@ -73,7 +73,8 @@ void PlainWorkAreaMouse(ViewLoop& loop) {
 
 }  // namespace
 
-const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop};
+const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop,
+                                             RefreshStatusPanel, true};
 
 void RunPlainEditor(const ViewCommands& commands) { RunByteView(kPlainByteView, commands); }
 
@@ -81,7 +82,7 @@ void RunPlainEditor(const ViewCommands& commands) { RunByteView(kPlainByteView, 
 void RenderPlainPage() {
     const EditState& e = E();
     currentFont = EditorFont();
-    LockFrame();
+    FrameLock lock;
     for (int r = 0; r < kRows; r++) {
         uint64_t rowTop = e.pageTop + kColumns * static_cast<uint64_t>(r);
         const auto [inFrom, inTo] = BlockColumnsOnRow(rowTop, kColumns);
@@ -91,7 +92,6 @@ void RenderPlainPage() {
     }
     BlinkPlainCursor(kCursorShow);
     BlinkPlainCursor(kCursorBlink);
-    UnlockFrame();
 }
 
 void SyncPlainCursor() {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "views/view_frame.h"
+#include "views/byte_editor.h"
 
 // The view loop; returns after a menu command, a view change, or when the program is to end (viewMode 0).
 void RunPlainEditor(const ViewCommands& commands);

@@ -20,9 +20,7 @@
 #include "views/backup.h"
 #include "views/block_operations.h"
 #include "views/panel_row_editing.h"
-#include "views/pixel_map_viewer.h"
 #include "views/panel_values.h"
-#include "views/view_frame.h"
 
 uint64_t Shown(uint64_t position) { return position - 1 + settings.seekOffset; }
 
@@ -79,7 +77,7 @@ void EditPanelRowAt(int64_t y) {
 }
 
 // The fields and data panel rows; true when a click was taken.
-bool HandleFieldClick(int64_t x, int64_t y) {
+bool HandleFieldClick(int64_t x, int64_t y, PanelChange& change) {
     EditState& e = E();
     auto in = [x, y](int64_t x1, int64_t x2, int64_t y1, int64_t y2) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; };
     if (x >= 16 && x <= 175 && y >= 292) {
@@ -92,14 +90,14 @@ bool HandleFieldClick(int64_t x, int64_t y) {
         uint64_t position = std::min(PositionFrom(v), e.editableEnd);
         if (position != e.cursorPos) {
             e.cursorPos = position;
-            SyncActiveView();
+            change.viewMoved = true;
         }
         return true;
     }
     if (in(496, 623, 332, 347)) {
         if (!e.writeEnabled) return false;
         e.fileSize = FileLength(inputFile);
-        ResizeOpenFile(EditFigure(496, 332, e.fileSize, 0, e.editableEnd));
+        if (ResizeOpenFile(EditFigure(496, 332, e.fileSize, 0, e.editableEnd))) change.viewMoved = true;
         return true;
     }
     if (in(360, 487, 392, 407)) {
@@ -128,13 +126,12 @@ bool HandleFieldClick(int64_t x, int64_t y) {
 }
 
 void DrawIcons() {
-    LockFrame();
+    FrameLock lock;
     DrawStatusIcons();
-    UnlockFrame();
 }
 
 // A fresh left press on status icon 1-4 (counted from the right); true when a change was made.
-bool HandleIcon(int slot) {
+bool HandleIcon(int slot, PanelChange& change) {
     EditState& e = E();
     bool changed = false;
     switch (slot) {
@@ -150,6 +147,7 @@ bool HandleIcon(int slot) {
         e.writeEnabled = e.writeEnabled ? kOff : kOn;
         if (!e.writeEnabled && e.growAllowed) {
             SwitchGrowthOff();
+            change.viewMoved = true;
             changed = true;
         }
         break;
@@ -161,6 +159,7 @@ bool HandleIcon(int slot) {
         if (!e.writeEnabled) return false;
         if (e.growAllowed) {
             SwitchGrowthOff();
+            change.viewMoved = true;
             changed = true;
         } else {
             e.growAllowed = kOn;
@@ -171,7 +170,7 @@ bool HandleIcon(int slot) {
     case 4:
         if (!e.writeEnabled) return false;
         if (e.backupPending) {
-            RunBackupDialog();
+            if (RunBackupDialog()) change.viewMoved = true;
             changed = true;
         } else if (MakeBackup() != kBackupDone) {
             ShowFileProblem("Could not make the backup!");
@@ -201,10 +200,9 @@ void SwitchGrowthOff() {
     if (e.cursorPos > e.fileSize) e.cursorPos = last;
     if (e.blockStart > e.fileSize) e.blockStart = e.blockEnd = 0;
     else if (e.blockEnd > e.fileSize) e.blockEnd = e.fileSize;
-    SyncActiveView();
 }
 
-void ResizeOpenFile(uint64_t size) {
+bool ResizeOpenFile(uint64_t size) {
     EditState& e = E();
     if (size > e.fileSize) {
         if (GrowOpenFile(size) != kBlockDone) ShowFileProblem("Could not enlarge the file!");
@@ -220,7 +218,7 @@ void ResizeOpenFile(uint64_t size) {
         e.cursorPos = savedCursor;
         if (rc != kBlockDone) {
             ShowFileProblem("Could not shorten the file!");
-            return;
+            return false;
         }
         e.fileSize = size;
         // The cut tail takes the cursor and the block with it, as switching growth off does.
@@ -228,20 +226,16 @@ void ResizeOpenFile(uint64_t size) {
         else if (e.blockEnd > size) e.blockEnd = size;
         if (e.cursorPos > size) {
             e.cursorPos = std::max<uint64_t>(size, 1);
-            SyncActiveView();
+            return true;
         }
     }
+    return false;
 }
 
 void RefreshStatusPanel(uint8_t full) {
-    // While the pixel map viewer is shown the panel holds the map's own figures.
-    if (E().viewMode == 3) {
-        DrawMapPanelValues(full);
-        return;
-    }
     const EditState& e = E();
     UiFontScope uiFont;
-    LockFrame();
+    FrameLock lock;
     FigureColours(false);
     DrawPanelRows();
     uint64_t length = FileLength(inputFile);
@@ -265,16 +259,15 @@ void RefreshStatusPanel(uint8_t full) {
             DrawText(424, 412, PanelFigure(size));
         }
     }
-    UnlockFrame();
 }
 
-uint8_t HandleStatusPanel(int64_t x, int64_t y, int64_t buttons) {
+PanelChange HandleStatusPanel(int64_t x, int64_t y, int64_t buttons, bool fieldsShown) {
     currentFont = UiFont();
     int slot = y >= 280 && y <= 297 && x >= 321 && x <= 627 ? static_cast<int>((627 - x) / 20 + 1) : 0;
-    bool changed = false;
-    if (buttons > 0 && E().viewMode != 3) changed = HandleFieldClick(x, y);
+    PanelChange change;
+    if (buttons > 0 && fieldsShown) change.redraw = HandleFieldClick(x, y, change);
     if (slot >= 1 && slot <= 4 && buttons == 1 && previousButtons == 0 && E().fileWritable)
-        changed = HandleIcon(slot) || changed;
+        change.redraw = HandleIcon(slot, change) || change.redraw;
     previousButtons = buttons;
-    return changed ? 255 : 0;
+    return change;
 }

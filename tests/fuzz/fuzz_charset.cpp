@@ -19,9 +19,8 @@ void DrawEditorGlyphs() {
     std::string all(256, '\0');
     for (int c = 0; c < 256; c++) all[c] = static_cast<char>(c);
     currentFont = EditorFont();
-    LockFrame();
+    FrameLock lock;
     for (int row = 0; row < 4; row++) DrawText(0, static_cast<uint16_t>(16 * row), all.substr(64 * row, 64));
-    UnlockFrame();
 }
 
 }  // namespace

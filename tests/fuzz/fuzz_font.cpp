@@ -17,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int c = 0; c < 256; c++) all[c] = static_cast<char>(c);
     currentFont = UiFont();
     SetTextColours(0xFFFFFFFF, 0xFF000000);
-    LockFrame();
-    for (int row = 0; row < 4; row++) DrawText(0, static_cast<uint16_t>(16 * row), all.substr(64 * row, 64));
-    DrawText(kScreenWidth - 12, kScreenHeight - 16, all);  // cut at the right edge
-    UnlockFrame();
+    {
+        FrameLock lock;
+        for (int row = 0; row < 4; row++) DrawText(0, static_cast<uint16_t>(16 * row), all.substr(64 * row, 64));
+        DrawText(kScreenWidth - 12, kScreenHeight - 16, all);  // cut at the right edge
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "tests/support/test_env.h"
 #include "views/backup.h"
 #include "views/status_panel.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -92,12 +93,12 @@ protected:
     }
     // Clicks the backup icon, then the dialog button at x, then lets go.
     static void ChooseInDialog(int buttonX) {
-        HandleStatusPanel(kBackupIconX, kIconY, 0);
+        HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
         HeadlessMouse(buttonX, 170, 0);
         HeadlessMouse(buttonX, 170, 1);
         HeadlessMouse(buttonX, 170, 0);
-        EXPECT_EQ(HandleStatusPanel(kBackupIconX, kIconY, 1), 255);
-        HandleStatusPanel(kBackupIconX, kIconY, 0);
+        EXPECT_EQ(HandleActiveStatusPanel(kBackupIconX, kIconY, 1), 255);
+        HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
     }
 };
 
@@ -123,7 +124,8 @@ TEST_F(BackupTest, MakeEditRestoreShorterAndLonger) {
         EXPECT_EQ(editState.editableEnd, 20000u);
         EXPECT_LE(editState.cursorPos, 20000u) << later;
         EXPECT_LE(editState.blockEnd, 20000u) << later;
-        EXPECT_LE(editState.cursorPos - editState.pageTop, 255u) << "the view's sync ran";
+        SyncActiveView();  // a restore leaves the view to its caller, which syncs it
+        EXPECT_LE(editState.cursorPos - editState.pageTop, 255u) << "the view follows the restored file";
     }
 }
 
@@ -387,7 +389,7 @@ TEST_F(BackupTest, ABackupAKeptRecordNeedsSurvivesExitDeleteAndANewBackup) {
                 break;
             case Then::Delete:
                 EXPECT_EQ(editState.writeEnabled, kOff) << "the kept record holds writing";
-                EXPECT_FALSE(HandleStatusPanel(kBackupIconX, kIconY, 0)) << "no backup dialog while writing is off";
+                EXPECT_FALSE(HandleActiveStatusPanel(kBackupIconX, kIconY, 0)) << "no backup dialog while writing is off";
                 for (int buttons : {0, 1, 0}) HeadlessMouse(280, 170, buttons);
                 HeadlessKeys(" ");  // the box that says why the backup stays
                 RunBackupDialog();
@@ -417,9 +419,9 @@ TEST_F(BackupTest, ABackupAKeptRecordNeedsSurvivesExitDeleteAndANewBackup) {
 TEST_F(BackupTest, TheIconMakesABackupAndOpensTheDialog) {
     const Bytes original = Pattern(3000, 5);
     Open(original);
-    HandleStatusPanel(kBackupIconX, kIconY, 0);
-    EXPECT_EQ(HandleStatusPanel(kBackupIconX, kIconY, 1), 0) << "making a backup reports no change";
-    HandleStatusPanel(kBackupIconX, kIconY, 0);
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
+    EXPECT_EQ(HandleActiveStatusPanel(kBackupIconX, kIconY, 1), 0) << "making a backup reports no change";
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
     ASSERT_EQ(editState.backupPending, kOn);
     fs::path first = Backup();
 
@@ -434,14 +436,14 @@ TEST_F(BackupTest, TheIconMakesABackupAndOpensTheDialog) {
     EXPECT_EQ(editState.fileSize, 3000u);
     EXPECT_FALSE(fs::exists(first));
 
-    HandleStatusPanel(kBackupIconX, kIconY, 1);
-    HandleStatusPanel(kBackupIconX, kIconY, 0);
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 1);
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
     first = Backup();
     ChooseInDialog(350);  // Abandon: no longer pending, the file stays
     EXPECT_EQ(editState.backupPending, kOff);
     EXPECT_TRUE(fs::exists(first));
-    HandleStatusPanel(kBackupIconX, kIconY, 1);
-    HandleStatusPanel(kBackupIconX, kIconY, 0);
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 1);
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 0);
     EXPECT_NE(Backup(), first) << "a later backup takes a new name";
 
     fs::path second = Backup();
@@ -451,7 +453,7 @@ TEST_F(BackupTest, TheIconMakesABackupAndOpensTheDialog) {
     EXPECT_EQ(File(), original);
 
     editState.writeEnabled = kOff;
-    HandleStatusPanel(kBackupIconX, kIconY, 1);
+    HandleActiveStatusPanel(kBackupIconX, kIconY, 1);
     EXPECT_EQ(editState.backupPending, kOff) << "writing off: the backup icon does nothing";
 }
 

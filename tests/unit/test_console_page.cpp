@@ -16,7 +16,8 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
-#include "views/view_frame.h"
+#include "views/page_buffer.h"
+#include "views/view_registry.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include "views/panel_row_editing.h"
 #include "views/panel_values.h"
 #include "views/status_panel.h"
-#include "views/view_frame.h"
+#include "views/page_buffer.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(PanelRowEditingTest, AClickOnARowEditsIt) {
     Open(Bytes(16, 0x41), false);
     panelSlots[1] = Slot("I", 2, "H", false, true);
     HeadlessKeys(kClear + "BEEF\r");
-    EXPECT_EQ(HandleStatusPanel(100, 272 + 20 * 2 + 3, 1), 255);
+    EXPECT_EQ(HandleActiveStatusPanel(100, 272 + 20 * 2 + 3, 1), 255);
     EXPECT_EQ(Hex(File(), 3), "BE EF 41");
 }
 

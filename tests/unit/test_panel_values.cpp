@@ -9,7 +9,8 @@
 #include "shell/settings.h"
 #include "tests/support/test_env.h"
 #include "views/panel_values.h"
-#include "views/view_frame.h"
+#include "views/page_buffer.h"
+#include "views/view_registry.h"
 
 namespace {
 

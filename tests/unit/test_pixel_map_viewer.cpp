@@ -16,6 +16,7 @@
 #include "tests/support/test_env.h"
 #include "views/pixel_map.h"
 #include "views/pixel_map_viewer.h"
+#include "views/view_registry.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "tests/support/screen_reader.h"
 #include "tests/support/test_env.h"
 #include "views/hex_editor.h"
+#include "views/page_buffer.h"
 #include "views/plain_editor.h"
 
 namespace {

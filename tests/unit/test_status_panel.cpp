@@ -11,8 +11,9 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
+#include "views/page_buffer.h"
 #include "views/status_panel.h"
-#include "views/view_frame.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -51,13 +52,13 @@ protected:
         fs::remove(Path("link.bin"));
         OpenDataFile(bytes, writing, growth);
         fs::create_hard_link(Path("data.bin"), Path("link.bin"));  // shows the file is rewritten in place
-        HandleStatusPanel(0, 479, 0);  // no button: the icons' press memory starts clear
+        HandleActiveStatusPanel(0, 479, 0);  // no button: the icons' press memory starts clear
     }
     // A click on a field or icon while the given keys wait; the handler's result.
     static uint8_t Click(Point p, const std::string& keys = "") {
         HeadlessKeys(keys);
-        uint8_t result = HandleStatusPanel(p.x, p.y, 1);
-        HandleStatusPanel(p.x, p.y, 0);
+        uint8_t result = HandleActiveStatusPanel(p.x, p.y, 1);
+        HandleActiveStatusPanel(p.x, p.y, 0);
         return result;
     }
     std::string Figure(int x, int y, bool outOfRange = false) const {
@@ -201,7 +202,7 @@ TEST_F(StatusPanelTest, SizeFieldGrowsAndCutsTheFileInPlace) {
     // Writing off: the size field does nothing.
     Open(Counting(10), false, false);
     HeadlessKeys("x");
-    EXPECT_EQ(HandleStatusPanel(kSize.x, kSize.y, 1), 0);
+    EXPECT_EQ(HandleActiveStatusPanel(kSize.x, kSize.y, 1), 0);
     EXPECT_EQ(HeadlessPendingSteps(), 1u) << "no field was opened";
 }
 
@@ -232,12 +233,12 @@ TEST_F(StatusPanelTest, BlockFields) {
 
 TEST_F(StatusPanelTest, IconsActOncePerPress) {
     Open(Counting(100), false, false);
-    for (int i = 0; i < 3; i++) HandleStatusPanel(Icon(1).x, Icon(1).y, 1);
+    for (int i = 0; i < 3; i++) HandleActiveStatusPanel(Icon(1).x, Icon(1).y, 1);
     EXPECT_EQ(editState.writeEnabled, kOn) << "held: toggled once";
-    HandleStatusPanel(Icon(1).x, Icon(1).y, 0);
-    HandleStatusPanel(Icon(1).x, Icon(1).y, 1);
+    HandleActiveStatusPanel(Icon(1).x, Icon(1).y, 0);
+    HandleActiveStatusPanel(Icon(1).x, Icon(1).y, 1);
     EXPECT_EQ(editState.writeEnabled, kOff) << "a second press toggles back";
-    HandleStatusPanel(Icon(1).x, Icon(1).y, 0);
+    HandleActiveStatusPanel(Icon(1).x, Icon(1).y, 0);
 
     Click(Icon(2));
     Click(Icon(3));
@@ -246,9 +247,9 @@ TEST_F(StatusPanelTest, IconsActOncePerPress) {
     Click(Icon(1));
     Click(Icon(2));
     EXPECT_EQ(editState.charInputMode, kOn);
-    HandleStatusPanel(Icon(2).x, Icon(2).y, 2);
+    HandleActiveStatusPanel(Icon(2).x, Icon(2).y, 2);
     EXPECT_EQ(editState.charInputMode, kOn) << "only the left button";
-    HandleStatusPanel(Icon(2).x, Icon(2).y, 0);
+    HandleActiveStatusPanel(Icon(2).x, Icon(2).y, 0);
 
     EXPECT_EQ(Click(Icon(3)), 0) << "growth on reports no change";
     EXPECT_EQ(editState.editableEnd, 4000000000u);
@@ -280,12 +281,12 @@ TEST_F(StatusPanelTest, IconsActOncePerPress) {
 
 TEST_F(StatusPanelTest, DataPanelRowClicks) {
     Open(Counting(100), true, false);
-    EXPECT_EQ(HandleStatusPanel(100, 272 + 20 * 10 + 3, 1), 255) << "below the last row: a change all the same";
-    EXPECT_EQ(HandleStatusPanel(100, 272 + 20 * 3 + 17, 1), 0) << "between the rows";
+    EXPECT_EQ(HandleActiveStatusPanel(100, 272 + 20 * 10 + 3, 1), 255) << "below the last row: a change all the same";
+    EXPECT_EQ(HandleActiveStatusPanel(100, 272 + 20 * 3 + 17, 1), 0) << "between the rows";
     Open(Counting(100), false, false);
-    EXPECT_EQ(HandleStatusPanel(100, 272 + 20 * 3 + 3, 1), 0) << "writing off";
+    EXPECT_EQ(HandleActiveStatusPanel(100, 272 + 20 * 3 + 3, 1), 0) << "writing off";
     editState.viewMode = 3;
-    EXPECT_EQ(HandleStatusPanel(kSeek.x, kSeek.y, 1), 0) << "the pixel map viewer's panel has no fields";
+    EXPECT_EQ(HandleActiveStatusPanel(kSeek.x, kSeek.y, 1), 0) << "the pixel map viewer's panel has no fields";
 }
 
 }  // namespace

@@ -1,172 +1,21 @@
-#include "views/view_frame.h"
+#include "views/byte_editor.h"
 
 #include <algorithm>
 
 #include "platform/key_codes.h"
 #include "shell/colour_slots.h"
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
-#include "shell/exit_question.h"
-#include "shell/menu_bar.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
-#include "views/hex_editor.h"
-#include "views/pixel_map_viewer.h"
-#include "views/plain_editor.h"
+#include "views/page_buffer.h"
 #include "views/status_panel.h"
 
-uint8_t pageBuffer[kPageBufferBytes] = {};
-
 namespace {
-
 
 constexpr uint8_t kPageRows = 16;
 
 }  // namespace
-
-const ViewOperations* ActiveViewOperations() {
-    switch (editState.viewMode) {
-    case 1: return &kPlainViewOperations;
-    case 2: return &kHexViewOperations;
-    case 3: return &kMapViewOperations;
-    default: return nullptr;
-    }
-}
-
-void ReadPageBuffer() {
-    // The read zero-fills what lies past the end, so no stale byte of an earlier page can show.
-    size_t got = 0;
-    if (FileRead(inputFile, editState.pageTop, pageBuffer, kPageBufferBytes, &got) != 0)
-        std::fill(pageBuffer + std::min(got, kPageBufferBytes), pageBuffer + kPageBufferBytes, 0);
-}
-
-void BlinkViewCursor() {
-    if (const ViewOperations* view = ActiveViewOperations()) view->cursor(kCursorBlink);
-}
-
-void SyncActiveView() {
-    if (const ViewOperations* view = ActiveViewOperations()) view->sync();
-}
-
-void ShowCursorPosition(uint8_t full) {
-    if (const ViewOperations* view = ActiveViewOperations()) {
-        editState.pageTop = view->rowTop(editState.cursorPos);
-        view->sync();
-        ReadPageBuffer();
-        view->render();
-        view->cursor(kCursorRestore);
-        view->cursor(kCursorShow);
-    }
-    RefreshStatusPanel(full);
-}
-
-void ViewLoop::RequestRedraw(uint8_t level) {
-    if (pendingRedraw != kRedrawAll) pendingRedraw = level;
-}
-
-void BeginViewLoop(ViewLoop& loop, const ViewCommands& commands) {
-    loop = ViewLoop{};
-    loop.commands = commands;
-    MouseState m = ReadMouse();
-    loop.lastWheel = m.wheel;
-    loop.wheelKnown = m.clip == 0;
-}
-
-void ShowRecordNoticeIfDue(ViewLoop& loop) {
-    if (!editRecordFiles.noticeDue) return;
-    ShowHeldRecordNotice();
-    loop.mouseLatch = 255;
-    loop.RequestRedraw(kRedrawAll);
-}
-
-void PollViewInput(ViewLoop& loop) {
-    IdleWait();
-    loop.key = ReadKey();
-    loop.mouse = ReadMouse();
-    if (KeyHeld(kCtrlScanCode)) {
-        if (loop.key == kKeyHome) loop.key = kKeyCtrlA;
-        else if (loop.key == kKeyEnd) loop.key = kKeyCtrlZ;
-    }
-}
-
-bool HandleViewMouse(ViewLoop& loop) {
-    const MouseState& m = loop.mouse;
-    if (m.clip != 0) return false;
-    if (m.buttons == 0) loop.mouseLatch = 0;
-    if (m.y <= 15) {
-        loop.mouseLatch = 255;
-        return false;
-    }
-    if (m.y > 271) {
-        if (HandleStatusPanel(m.x, m.y, m.buttons) != 0) loop.RequestRedraw(kRedrawAll);
-        return false;
-    }
-    return m.buttons != 0;
-}
-
-int TakeWheelStep(ViewLoop& loop) {
-    const MouseState& m = loop.mouse;
-    if (m.clip != 0) return 0;
-    // A count read while the pointer was outside the window is no count: start from the first real one.
-    if (!loop.wheelKnown) {
-        loop.lastWheel = m.wheel;
-        loop.wheelKnown = true;
-        return 0;
-    }
-    if (m.wheel == loop.lastWheel) return 0;
-    int step = m.wheel > loop.lastWheel ? 1 : -1;
-    loop.lastWheel += step;
-    return step;
-}
-
-bool IsViewHotKey(const std::string& key) {
-    unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    if (key.size() == 1) return first >= 1 && first <= 26;
-    return key.size() == 2 && first == 0xFF && key[1] >= ';' && key[1] <= 'D';  // F1-F10
-}
-
-ViewKeyResult HandleViewHotKeyOrExit(ViewLoop& loop) {
-    if (loop.key == kKeyEscape || loop.key == kKeyCloseWindow) {
-        if (ConfirmExit() != 0) {
-            editState.viewMode = 0;
-            return ViewKeyResult::Leave;
-        }
-        // The button that answered the question is still down: it must not act on the page.
-        loop.mouseLatch = 255;
-        loop.RequestRedraw(kRedrawAll);
-        return ViewKeyResult::Handled;
-    }
-    if (IsViewHotKey(loop.key)) {
-        if (loop.commands.hotKey(loop.key) != 0) return ViewKeyResult::Leave;
-        loop.RequestRedraw(kRedrawAll);
-        return ViewKeyResult::Handled;
-    }
-    return ViewKeyResult::Unused;
-}
-
-BlinkAction TakeBlinkAction(CursorBlink& blink, uint8_t mode) {
-    double now = ClockSeconds();
-    if (!blink.started) {
-        blink.started = true;
-        blink.blinkTime = now;
-        blink.blinkShown = 255;
-    }
-    if (mode == kCursorShow) {
-        blink.blinkShown = 0;
-        blink.blinkTime = now - 0.25;  // the next tick shows the mark at once
-        return BlinkAction::Save;
-    }
-    if (mode == kCursorRestore) {
-        blink.blinkShown = 0;
-        return BlinkAction::Restore;
-    }
-    if (mode != kCursorBlink || now - blink.blinkTime < 0.2) return BlinkAction::None;
-    blink.blinkShown = blink.blinkShown ? 0 : 255;
-    blink.blinkTime = now;
-    return blink.blinkShown ? BlinkAction::DrawMark : BlinkAction::Restore;
-}
 
 BlockColumns BlockColumnsOnRow(uint64_t rowTop, int columns) {
     const EditState& e = editState;
@@ -404,23 +253,21 @@ bool HandleByteViewKey(ViewLoop& loop, const ByteView& view) {
 void RunByteView(const ByteView& view, const ViewCommands& commands) {
     ViewLoop loop;
     EnterByteView(loop, view, commands);
-    for (;;) {
-        if (loop.pendingRedraw != kRedrawNone) {
-            ReadPageBuffer();
-            view.operations->render();
-            if (loop.pendingRedraw == kRedrawAll) RefreshStatusPanel(1);
-            loop.pendingRedraw = kRedrawNone;
-        }
-        if (loop.hadKey) RefreshStatusPanel(0);  // the panel rows follow every key
-        view.operations->cursor(kCursorBlink);
-        ShowRecordNoticeIfDue(loop);
-        PollViewInput(loop);
-        loop.hadKey = !loop.key.empty();
+    ViewLoopHooks hooks;
+    hooks.operations = view.operations;
+    hooks.ctrlHomeEnd = true;
+    hooks.panelFollowsKeys = true;
+    hooks.redraw = [&view](uint8_t level) {
+        ReadPageBuffer();
+        view.operations->render();
+        if (level == kRedrawAll) view.operations->drawPanel(1);
+    };
+    hooks.mouse = [&] {
         if (HandleViewMouse(loop)) view.workAreaMouse(loop);
-        ScrollByteView(loop, view, TakeWheelStep(loop));
-        if (HandleByteViewKey(loop, view)) return;
-        if (HandleMenuBar(loop.mouse.x, loop.mouse.y, loop.mouse.buttons, loop.commands.menuCommand) == 254) return;
-    }
+    };
+    hooks.wheel = [&] { ScrollByteView(loop, view, TakeWheelTurn(loop, false)); };
+    hooks.key = [&] { return HandleByteViewKey(loop, view); };
+    RunViewLoop(loop, hooks);
 }
 
 void ByteViewButtons(ViewLoop& loop, const ByteView& view, uint16_t col, uint8_t row, uint8_t nibble) {
