@@ -15,6 +15,7 @@
 #include "shell/edit_state.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
+#include "views/view_registry.h"
 #include "views/block_operations.h"
 #include "views/status_panel.h"
 
@@ -295,10 +296,10 @@ TEST_F(EditRecoveryTest, WritingComesBackOnlyWhenTheKeptRecordIsFinished) {
     ASSERT_EQ(Splice(1001, 2000, {}), kBlockCopyFailed);
     ASSERT_FALSE(editRecordFiles.held.empty());
     auto clickWriting = [] {
-        HandleStatusPanel(617, 288, 1);
-        HandleStatusPanel(617, 288, 0);
+        HandleActiveStatusPanel(617, 288, 1);
+        HandleActiveStatusPanel(617, 288, 0);
     };
-    HandleStatusPanel(0, 479, 0);
+    HandleActiveStatusPanel(0, 479, 0);
     HeadlessKeys(" ");  // closes the box
     clickWriting();
     EXPECT_EQ(HeadlessPendingSteps(), 0u) << "the box was shown and answered";
