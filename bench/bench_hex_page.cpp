@@ -16,6 +16,7 @@
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "views/hex_editor.h"
+#include "views/page_buffer.h"
 #include "views/status_panel.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
@@ -50,6 +51,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& display, int 
     const int pid = fork();
     if (pid != 0) return pid;
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a bench stopped early leaves no server or program behind
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -126,6 +128,7 @@ public:
         pid_ = reference ? fork() : Spawn(argv, server_.display);
         if (reference && pid_ == 0) {
             setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             RunReferenceClient(server_.display);
         }
         display_ = XOpenDisplay(server_.display.c_str());
