@@ -1,5 +1,8 @@
-// The CPU time of the real program left open and untouched, under an X server of its own.
-// Usage: bench_idle PROGRAM_DIR FILE [SECONDS]   (PROGRAM_DIR holds kavel and its data files)
+// The CPU time of the real program left open and untouched, under an X server of its own: in the
+// view, then in each dialog, box and page after one key press it does not use, and with a mouse
+// button held down.
+// Usage: bench_idle PROGRAM_DIR FILE [SECONDS]   (PROGRAM_DIR holds kavel and its data files;
+// SECONDS for the view, a quarter of it for each of the others)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -89,17 +93,78 @@ int main(int argc, char** argv) {
     const std::string wait = "DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Kavel' >/dev/null 2>&1";
     const bool shown = std::system(wait.c_str()) == 0;
     std::this_thread::sleep_for(std::chrono::seconds(1));  // past the first drawing
-    const double before = CpuSeconds(program);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double after = CpuSeconds(program);
+    bool readable = true;
+    auto measure = [&](const char* row, double span) {
+        const double before = CpuSeconds(program);
+        std::this_thread::sleep_for(std::chrono::duration<double>(span));
+        const double after = CpuSeconds(program);
+        readable = readable && before >= 0 && after >= 0;
+        std::printf("%-34s %7.3f s CPU in %.0f s: %5.2f %% of a core\n", row, after - before, span,
+                    100 * (after - before) / span);
+        std::fflush(stdout);
+    };
+    // No window manager: the window sits at the screen's corner and the focus follows the pointer.
+    auto xdo = [&](const std::string& args) {
+        std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    };
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    // The pointer rests before the press: a menu title takes a press only once it is highlighted.
+    auto click = [&](int x, int y) {
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        pause();
+        xdo("click 1");
+        pause();
+    };
+    auto key = [&](const char* name) {
+        xdo(std::string("key ") + name);
+        pause();
+    };
+
+    if (shown) {
+        xdo("mousemove 600 200");
+        measure("idle window", seconds);
+        const double span = seconds / 4;
+        // Each page: how it opens, then the unused key, then how it closes.
+        struct Page {
+            const char* row;
+            std::function<void()> open, close;
+        };
+        const Page pages[] = {
+            {"menu after a key", [&] { click(40, 8); }, [&] { key("Escape"); }},
+            {"about box after a key", [&] { click(276, 8), click(280, 110); }, [&] { key("Return"); }},
+            {"licence box after a key", [&] { click(276, 8), click(280, 90); }, [&] { key("Return"); }},
+            {"seek base dialog after a key", [&] { click(180, 8), click(190, 30); }, [&] { click(360, 180); }},
+            {"colour setup after a key", [&] { click(180, 8), click(190, 110); }, [&] { key("Escape"); }},
+            {"help after a key", [&] { key("F1"); }, [&] { key("Escape"); }},
+            {"File Seek field after a key", [&] { click(420, 340); }, [&] { key("Escape"); }},
+            {"composition analysis after a key",
+             [&] {
+                 click(40, 8), click(60, 150);
+                 std::this_thread::sleep_for(std::chrono::seconds(3));  // counted to the end
+             },
+             [&] { key("Escape"); }},
+            {"backup dialog after a key", [&] { click(617, 288), click(557, 288), click(557, 288); },
+             [&] { click(430, 170); }},
+        };
+        for (const Page& p : pages) {
+            p.open();
+            key("x");
+            measure(p.row, span);
+            p.close();
+            xdo("mousemove 600 200");
+            pause();
+        }
+        xdo("mousemove 300 100 mousedown 1");
+        pause();
+        measure("mouse button held in the view", span);
+        xdo("mouseup 1");
+    }
     Stop(program);
     Stop(server);
     fs::remove_all(temp);
-    if (!shown || before < 0 || after < 0) {
+    if (!shown || !readable) {
         std::fprintf(stderr, "the program's window did not come up or its CPU time could not be read\n");
         return 1;
     }
-    std::printf("%-34s %7.3f s CPU in %.0f s: %5.2f %% of a core\n", "idle window", after - before, seconds,
-                100 * (after - before) / seconds);
     return 0;
 }

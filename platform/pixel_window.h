@@ -49,6 +49,7 @@ void DrawImagePart(const ImageBuffer& image, int x, int y, int srcX, int srcY, i
 // Keys: one byte, or 0xFF and a scan code; "" when the queue is empty.
 std::string ReadKey();
 std::string WaitKey();
+bool KeyWaiting();                           // a key is queued; takes nothing
 bool KeyHeld(int scanCode);                  // kCtrlScanCode, kLeftShiftScanCode (key_codes.h)
 
 struct MouseState {
@@ -57,7 +58,7 @@ struct MouseState {
 MouseState ReadMouse();
 // Reads never wait. A loop whose pass found nothing to do calls IdleWait: it returns at once while
 // a key is queued (for a loop that read keys since its last wait), else at the next event since the
-// last read or after `seconds` (at most 0.01; 0.001 while the last mouse read saw a button down).
+// last read or after `seconds` (at most 0.01).
 void IdleWait(double seconds = 0.01);
 // For a loop whose page ignores keys: drops the queued keys, then waits as IdleWait does.
 void IdleWaitIgnoringKeys(double seconds = 0.01);

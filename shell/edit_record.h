@@ -130,7 +130,8 @@ extern EditRecordFiles editRecordFiles;
 
 // Claims a locked record for the open file under its record name and writes its first header, which
 // names the file and the range and says "being filled", synced before any of its bytes. Fills in the
-// record's identity, path, head and data offset. Number 0 when none could be made.
+// record's identity, path, head and data offset. Number 0 when none could be made, and while a kept
+// record holds the file (editRecordFiles.held).
 OpenEditRecord BeginEditRecord(EditRecord& record);
 // Writes the piece table and the sealed header, syncs them and the directory, and checks that the
 // record under its name is still this one. A record whose bytes are in a source file gets its

@@ -165,7 +165,7 @@ Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool star
 // A record that never got its record name: its run stopped before it touched any file.
 void RemoveUnnamedRecords(bool startUp) {
     for (const std::string& name : FileList(programDir, "k*.tmp")) {
-        if (!IsEditRecordName(name, 'k')) continue;
+        if (!IsEditRecordName(name, 'k') || name == editRecordFiles.spare.name) continue;
         const int record = FreeFileNumber();
         if (record == 0 || FileOpen(record, programDir + name, FileMode::ReadOnly) != 0) continue;
         if (FileLock(record) == 0) {

@@ -1,5 +1,6 @@
 // Long work polls the input once per slice of about 20 ms instead of once per chunk: the work
-// runs at the machine's speed, and a key or a click is still taken within a blink.
+// runs at the machine's speed, and a click is still taken within a blink. A key waiting ends the
+// slice at once, so that ESC is answered within a chunk.
 #pragma once
 #include "platform/pixel_window.h"
 
@@ -12,7 +13,7 @@ struct WorkSlice {
 // True when the slice's time is used up: time for a poll. The next slice starts then.
 inline bool SliceUsedUp(WorkSlice& slice) {
     const double now = ClockSeconds();
-    if (now < slice.ends) return false;
+    if (now < slice.ends && !KeyWaiting()) return false;
     slice.ends = now + kWorkSliceSeconds;
     return true;
 }

@@ -175,6 +175,11 @@ std::string WaitKey() {
     }
 }
 
+bool KeyWaiting() {
+    ApplyPendingSteps();
+    return !state->script.empty() && state->script.front().kind == ScriptStep::Key;
+}
+
 bool KeyHeld(int scanCode) {
     ApplyPendingSteps();
     return state->held.count(scanCode) > 0;

@@ -39,7 +39,6 @@ struct WindowState {
     int mouseX = 0, mouseY = 0, buttons = 0, wheel = 0, wheelRest = 0;
     int pressedSinceRead = 0;  // a click shorter than one poll still shows once as a press
     uint64_t serial = 0, serialSeen = 0;  // input events, and the count at the program's last read
-    bool buttonSeen = false;              // the last mouse read saw a button down
     bool keyReadSinceWait = false;        // the loop resting in the idle wait reads keys
     int keyOnlyDepth = 0;                 // entry fields open
     bool buttonsHidden = false;           // a field's press is still down: reads show no button
@@ -367,6 +366,11 @@ std::string WaitKey() {
     return key;
 }
 
+bool KeyWaiting() {
+    std::lock_guard<std::mutex> g(state->inputMutex);
+    return !state->keys.empty();
+}
+
 bool KeyHeld(int scanCode) {
     std::lock_guard<std::mutex> g(state->inputMutex);
     if (scanCode == kCtrlScanCode) return state->ctrlHeld;
@@ -377,23 +381,21 @@ bool KeyHeld(int scanCode) {
 MouseState ReadMouse() {
     std::lock_guard<std::mutex> g(state->inputMutex);
     state->serialSeen = state->serial;
-    state->buttonSeen = false;
     if (!state->focused || !state->inside) return MouseState{};
     if (state->buttons == 0) state->buttonsHidden = false;
     int buttons = state->buttonsHidden ? 0 : state->buttons | state->pressedSinceRead;
     state->pressedSinceRead = 0;
-    state->buttonSeen = buttons != 0;
     return MouseState{state->mouseX, state->mouseY, state->wheel, buttons, 0};
 }
 
 // A key still queued, for a loop that reads keys, or an event since the last read ends the wait at
-// once; a loop that reads no keys is not woken again and again by keys it leaves queued. While a
-// button is held the wait is short, so that what a held button repeats keeps its pace.
+// once; a loop that reads no keys is not woken again and again by keys it leaves queued. A held
+// button needs no shorter wait: every move and release it makes is a message.
 void IdleWait(double seconds) {
     std::unique_lock<std::mutex> g(state->inputMutex);
     const bool keysRead = state->keyReadSinceWait;
     state->keyReadSinceWait = false;
-    const double longest = state->buttonSeen ? 0.001 : 0.01;
+    const double longest = 0.01;
     if (seconds > longest) seconds = longest;
     if (!(seconds > 0)) return;
     state->inputChanged.wait_for(g, std::chrono::duration<double>(seconds), [keysRead] {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kKeyQueueSize = 16;
 constexpr double kLongestIdleWait = 0.01;
-constexpr double kHeldButtonWait = 0.001;
 
 struct InputState {
     std::mutex mutex;
@@ -35,7 +34,6 @@ struct InputState {
     int x = 0, y = 0, wheel = 0, buttons = 0;
     int pressedSinceRead = 0;         // a click shorter than one poll still shows once as a press
     uint64_t serialSeen = 0;          // the serial at the program's last read; newer events end an idle wait
-    bool buttonSeen = false;          // the last mouse read saw a button down
     bool keyReadSinceWait = false;    // the loop resting in the idle wait reads keys
     int keyOnlyDepth = 0;             // entry fields open
     bool buttonsHidden = false;       // a field's press is still down: reads show no button
@@ -267,6 +265,11 @@ std::string WaitKey() {
     return code;
 }
 
+bool KeyWaiting() {
+    std::lock_guard lock(input.mutex);
+    return !input.keys.empty();
+}
+
 bool KeyHeld(int scanCode) {
     std::lock_guard lock(input.mutex);
     if (scanCode == kCtrlScanCode) return input.ctrlLeft || input.ctrlRight;
@@ -279,7 +282,6 @@ MouseState ReadMouse() {
     input.serialSeen = input.serial;
     if (!input.open || !input.inside || !Focused()) {
         input.pressedSinceRead = 0;
-        input.buttonSeen = false;
         return MouseState{};
     }
     MouseState m;
@@ -288,19 +290,18 @@ MouseState ReadMouse() {
     m.wheel = input.wheel;
     m.buttons = input.buttonsHidden ? 0 : input.buttons | input.pressedSinceRead;
     input.pressedSinceRead = 0;
-    input.buttonSeen = m.buttons != 0;
     m.clip = 0;
     return m;
 }
 
 // A key still queued, for a loop that reads keys, or an event since the last read ends the wait at
-// once; a loop that reads no keys is not woken again and again by keys it leaves queued. While a
-// button is held the wait is short, so that what a held button repeats keeps its pace.
+// once; a loop that reads no keys is not woken again and again by keys it leaves queued. A held
+// button needs no shorter wait: every move and release it makes is an event.
 void IdleWait(double seconds) {
     std::unique_lock lock(input.mutex);
     const bool keysRead = std::exchange(input.keyReadSinceWait, false);
     if (!input.open) return;
-    seconds = std::min(seconds, input.buttonSeen ? kHeldButtonWait : kLongestIdleWait);
+    seconds = std::min(seconds, kLongestIdleWait);
     if (!(seconds > 0)) return;
     input.changed.wait_for(lock, std::chrono::duration<double>(seconds), [keysRead] {
         return (keysRead && !input.keys.empty()) || input.serial != input.serialSeen || !input.open;

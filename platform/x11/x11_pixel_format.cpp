@@ -83,6 +83,7 @@ bool ChoosePixelFormat(Display* display, Visual* visual, int depth, Colormap col
         FillChannelTable(visual->blue_mask, format.blue);
         unsigned long all = depth >= static_cast<int>(sizeof(unsigned long) * CHAR_BIT) ? ~0ul : (1ul << depth) - 1;
         format.fixedBits = all & ~(visual->red_mask | visual->green_mask | visual->blue_mask);
+        format.sameLayout = visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
         return true;
     }
     format.indexed = true;

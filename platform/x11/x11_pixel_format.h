@@ -7,6 +7,7 @@
 
 struct PixelFormat {
     bool indexed = false;                  // a colour cube on a colormapped visual
+    bool sameLayout = false;               // TrueColor laid out as 0x..RRGGBB: a pixel converts by a mask
     unsigned long red[256] = {};           // TrueColor: each channel's bits in place
     unsigned long green[256] = {};
     unsigned long blue[256] = {};

@@ -13,8 +13,11 @@
 #include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
+#include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
+#include "views/view_registry.h"
 #include "views/block_operations.h"
+#include "views/status_panel.h"
 
 namespace {
 
@@ -256,6 +259,10 @@ TEST_F(EditRecoveryTest, AKeptRecordStopsWritingUntilItIsFinished) {
     EXPECT_EQ(Splice(10, 9, {1, 2, 3}), kBlockCopyFailed);
     EXPECT_EQ(GrowOpenFile(3 * 1048576), kBlockCopyFailed);
     InjectWriteFailure(-1);
+    EditRecord restore;
+    restore.oldLength = restore.newLength = restore.dataLength = torn.size();
+    restore.sourceName = "x1.tmp";
+    EXPECT_EQ(BeginEditRecord(restore).number, 0) << "no other length-changing edit starts either";
     EXPECT_EQ(ReadBytes(dir / "data.bin"), torn);
     EXPECT_EQ(Records(), std::vector<std::string>{record});
 
@@ -277,6 +284,58 @@ TEST_F(EditRecoveryTest, AKeptRecordStopsWritingUntilItIsFinished) {
     EXPECT_TRUE(editRecordFiles.held.empty());
     ReleaseSpareRecord();
     EXPECT_TRUE(Records().empty());
+}
+
+// The writing icon tries the kept record again; while it still cannot be finished, a box names it
+// and writing stays off.
+TEST_F(EditRecoveryTest, WritingComesBackOnlyWhenTheKeptRecordIsFinished) {
+    PrepareShell();
+    const Bytes original = Random(2 * 1048576, 15);
+    Open("data.bin", original);
+    InjectWriteFailure(6);
+    ASSERT_EQ(Splice(1001, 2000, {}), kBlockCopyFailed);
+    ASSERT_FALSE(editRecordFiles.held.empty());
+    auto clickWriting = [] {
+        HandleActiveStatusPanel(617, 288, 1);
+        HandleActiveStatusPanel(617, 288, 0);
+    };
+    HandleActiveStatusPanel(0, 479, 0);
+    HeadlessKeys(" ");  // closes the box
+    clickWriting();
+    EXPECT_EQ(HeadlessPendingSteps(), 0u) << "the box was shown and answered";
+    EXPECT_EQ(editState.writeEnabled, kOff);
+    InjectWriteFailure(-1);
+    clickWriting();
+    EXPECT_EQ(editState.writeEnabled, kOn);
+    EXPECT_TRUE(editRecordFiles.held.empty());
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), Spliced(original, 1001, 2000, {}));
+    EXPECT_EQ(editState.fileSize, original.size() - 1000);
+    ReleaseFonts();
+}
+
+// A record being made is locked before any other copy can see it, and sealing finds out when it
+// was taken away all the same: the edit then fails before the file is touched.
+TEST_F(EditRecoveryTest, ARecordIsItsRunsOwnFromItsCreationToItsSeal) {
+    const Bytes original = Random(100000, 16);
+    Open("data.bin", original);
+    EditRecord r;
+    r.oldLength = original.size();
+    r.first = 11;
+    r.newLength = r.oldLength - 10;
+    r.dataLength = r.newLength - 10;
+    OpenEditRecord open = BeginEditRecord(r);
+    ASSERT_NE(open.number, 0);
+    EXPECT_EQ(open.name[0], 'j');
+    EXPECT_FALSE(RecoverInterruptedEdits(true));  // as another copy's start would
+    EXPECT_TRUE(Said(open.name + " is in use by another running copy"));
+    EXPECT_EQ(Records(), std::vector<std::string>{open.name});
+
+#ifndef _WIN32  // there an open file keeps its name until it is closed
+    fs::remove(dir / open.name);
+    EXPECT_NE(SealEditRecord(open, r), 0);
+#endif
+    DiscardEditRecord(open);
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
 }
 
 // A record never given its name, or one whose bytes were still being gathered, changed no file.

@@ -196,6 +196,40 @@ TEST_F(SearchFileTest, ChunkedSearchFindsWhatAFullScanFinds) {
     }
 }
 
+// A search over several chunks reads the later ones ahead; it finds each match in turn around
+// the chunk borders as a full scan does, and stops at the range's end.
+TEST_F(SearchFileTest, ALongSearchFindsEveryMatchInTurn) {
+    std::mt19937 gen(8);
+    for (const char* find : {"aBa", "256"}) {
+        const bool numeric = find[0] == '2';
+        std::vector<SearchRow> rows = BuildSearchRows(find, "", numeric, kOff);
+        Bytes file(3 * kSearchRead + 90000, 0x11);
+        // Matches at the first border and well into the fourth chunk: the way from the ones to
+        // the others goes through two chunks in vain and then through chunks read ahead.
+        for (int64_t border : {kSearchRead, 3 * kSearchRead + 50000}) {
+            for (int k = 0; k < 3; k++) {
+                const std::string& r = rows[gen() % rows.size()].findBytes;
+                const int64_t at = border - static_cast<int64_t>(gen() % 40) + 20;
+                std::copy(r.begin(), r.end(), file.begin() + at);
+            }
+        }
+        Open(file);
+        const SearchRange range{1, static_cast<int64_t>(file.size()) - 3000};
+        int64_t cursor = 0;
+        int found = 0;
+        for (;;) {
+            const SearchHit want = NaiveSearch(file, rows, range, cursor, numeric, false, false);
+            const SearchHit got = SearchForward(rows, range, cursor, numeric, kOff);
+            ASSERT_EQ(got.position, want.position) << find << " after " << cursor;
+            ASSERT_EQ(got.row, want.row) << find << " after " << cursor;
+            if (got.row == 0) break;
+            cursor = got.position;
+            ASSERT_LT(++found, 200);
+        }
+        EXPECT_GE(found, 4) << find;
+    }
+}
+
 TEST_F(SearchFileTest, RangeEdgesAndFileEnd) {
     // Matches whose last byte is the range's last byte, or that start on its first, also one
     // chunk and a byte apart.
