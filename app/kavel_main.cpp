@@ -19,20 +19,12 @@
 #include "shell/window_icon.h"
 #include "views/backup.h"
 #include "views/blocks/block_operations.h"
-#include "views/hex_editor.h"
-#include "views/pixel_map_viewer.h"
-#include "views/plain_editor.h"
+#include "views/view_registry.h"
 
 namespace {
 
 void RunViews() {
-    while (editState.viewMode >= 1 && editState.viewMode <= 3) {
-        switch (editState.viewMode) {
-        case 1: RunPlainEditor(kProgramCommands); break;
-        case 2: RunHexEditor(kProgramCommands); break;
-        case 3: RunPixelMapViewer(kProgramCommands); break;
-        }
-    }
+    while (const ViewOperations* view = ActiveViewOperations()) view->run(kProgramCommands);
 }
 
 void ExitSequence() {
