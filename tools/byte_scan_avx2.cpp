@@ -148,6 +148,17 @@ KAVEL_AVX2 WideTest Widen(const PairTest& t) {
 
 bool Folds(const PairTest& t) { return (t.first.orMask | t.last.orMask) != 0; }
 
+// The tests made vectors, at most kScanTestsMax of them (`count` is cut to that); true when any folds.
+KAVEL_AVX2 bool WidenAll(const PairTest* tests, size_t& count, WideTest* out) {
+    bool fold = false;
+    if (count > kScanTestsMax) count = kScanTestsMax;
+    for (size_t k = 0; k < count; k++) {
+        out[k] = Widen(tests[k]);
+        fold = fold || Folds(tests[k]);
+    }
+    return fold;
+}
+
 KAVEL_AVX2 ScanBlock FirstOfAvx2(const uint8_t* h, size_t from, size_t end, const PairTest* tests, size_t count) {
     if (count == 0) return {from, 0};
     if (count == 1) {
@@ -155,12 +166,7 @@ KAVEL_AVX2 ScanBlock FirstOfAvx2(const uint8_t* h, size_t from, size_t end, cons
         return Folds(tests[0]) ? FirstOne<true>(h, from, end, t) : FirstOne<false>(h, from, end, t);
     }
     WideTest wide[kScanTestsMax];
-    bool fold = false;
-    if (count > kScanTestsMax) count = kScanTestsMax;
-    for (size_t k = 0; k < count; k++) {
-        wide[k] = Widen(tests[k]);
-        fold = fold || Folds(tests[k]);
-    }
+    const bool fold = WidenAll(tests, count, wide);
     return fold ? FirstOfCount<true>(h, from, end, wide, count) : FirstOfCount<false>(h, from, end, wide, count);
 }
 
@@ -171,12 +177,7 @@ KAVEL_AVX2 ScanBlock LastAvx2(const uint8_t* h, size_t end, const PairTest* test
         return Folds(tests[0]) ? LastOne<true>(h, end, t) : LastOne<false>(h, end, t);
     }
     WideTest wide[kScanTestsMax];
-    bool fold = false;
-    if (count > kScanTestsMax) count = kScanTestsMax;
-    for (size_t k = 0; k < count; k++) {
-        wide[k] = Widen(tests[k]);
-        fold = fold || Folds(tests[k]);
-    }
+    const bool fold = WidenAll(tests, count, wide);
     return fold ? LastOfCount<true>(h, end, wide, count) : LastOfCount<false>(h, end, wide, count);
 }
 

@@ -136,6 +136,17 @@ NarrowTest Narrow(const PairTest& t) {
 
 bool Folds(const PairTest& t) { return (t.first.orMask | t.last.orMask) != 0; }
 
+// The tests made vectors, at most kScanTestsMax of them (`count` is cut to that); true when any folds.
+bool NarrowAll(const PairTest* tests, size_t& count, NarrowTest* out) {
+    bool fold = false;
+    if (count > kScanTestsMax) count = kScanTestsMax;
+    for (size_t k = 0; k < count; k++) {
+        out[k] = Narrow(tests[k]);
+        fold = fold || Folds(tests[k]);
+    }
+    return fold;
+}
+
 ScanBlock FirstOfSse2(const uint8_t* h, size_t from, size_t end, const PairTest* tests, size_t count) {
     if (count == 0) return {from, 0};
     if (count == 1) {
@@ -143,12 +154,7 @@ ScanBlock FirstOfSse2(const uint8_t* h, size_t from, size_t end, const PairTest*
         return Folds(tests[0]) ? FirstOne<true>(h, from, end, t) : FirstOne<false>(h, from, end, t);
     }
     NarrowTest narrow[kScanTestsMax];
-    bool fold = false;
-    if (count > kScanTestsMax) count = kScanTestsMax;
-    for (size_t k = 0; k < count; k++) {
-        narrow[k] = Narrow(tests[k]);
-        fold = fold || Folds(tests[k]);
-    }
+    const bool fold = NarrowAll(tests, count, narrow);
     return fold ? FirstOfCount<true>(h, from, end, narrow, count) : FirstOfCount<false>(h, from, end, narrow, count);
 }
 
@@ -159,12 +165,7 @@ ScanBlock LastSse2(const uint8_t* h, size_t end, const PairTest* tests, size_t c
         return Folds(tests[0]) ? LastOne<true>(h, end, t) : LastOne<false>(h, end, t);
     }
     NarrowTest narrow[kScanTestsMax];
-    bool fold = false;
-    if (count > kScanTestsMax) count = kScanTestsMax;
-    for (size_t k = 0; k < count; k++) {
-        narrow[k] = Narrow(tests[k]);
-        fold = fold || Folds(tests[k]);
-    }
+    const bool fold = NarrowAll(tests, count, narrow);
     return fold ? LastOfCount<true>(h, end, narrow, count) : LastOfCount<false>(h, end, narrow, count);
 }
 
