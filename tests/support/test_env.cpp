@@ -8,10 +8,8 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "platform/program_entry.h"
-#include "shell/backup_record.h"
 #include "shell/edit_state.h"
 #include "shell/menu_table.h"
-#include "shell/recovery/edit_record.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/screen_reader.h"
@@ -41,8 +39,6 @@ void ProgramDirTest::SetUp() {
     ResetProgramState();
     HeadlessSetExecutableDir(dir.string());
     programDir = (dir / "").string();
-    backupHold = BackupHold{};  // its file number was closed with the last test's files
-    editRecordFiles = EditRecordFiles{};
 }
 
 void ProgramDirTest::TearDown() {
