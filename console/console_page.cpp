@@ -5,7 +5,6 @@
 #include "console/script_editor.h"
 #include "console/script_store.h"
 #include "console/statement_interpreter.h"
-#include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
@@ -14,6 +13,7 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/text_field.h"
 #include "shell/wheel_count.h"
 #include "views/status_panel.h"
 #include "views/view_registry.h"
@@ -128,7 +128,7 @@ void RunDataConsole() {
             FrameLock lock;
             DrawText(8, 256, ">");
         }
-        std::string key = EditTextField(24, 256, cursor, input, 76, 255);
+        std::string key = EditTextField(24, 256, cursor, input, 76, 255, BlinkViewCursor);
 
         MouseState mouse = ReadMouse();
         if (const int turn = TakeWheelTurn(wheel, mouse); turn != 0) {

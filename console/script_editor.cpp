@@ -1,7 +1,6 @@
 #include "console/script_editor.h"
 
 #include "console/script_store.h"
-#include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
@@ -10,6 +9,8 @@
 #include "shell/number_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/text_field.h"
+#include "views/view_registry.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ void EditScript() {
         if (redraw) DrawPage(row);
         redraw = false;
         ScriptLine& current = ScriptSlot(consoleSession.scriptCurrentLine);
-        std::string key = EditTextField(56, static_cast<uint16_t>(16 + 16 * row), column, current.text, kLineCells, 255);
+        std::string key = EditTextField(56, static_cast<uint16_t>(16 + 16 * row), column, current.text, kLineCells, 255,
+                                        BlinkViewCursor);
 
         if (key == kKeyEnter) {
             // A full store takes no new line: Enter then leaves the line as it is.

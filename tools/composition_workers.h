@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tools/composition_analysis.h"
+#include "tools/composition_count.h"
 
 // How many threads count a range of `bytes`: one for a range of a few chunks, else one per
 // core, at most 8.

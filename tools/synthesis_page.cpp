@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/text_field.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/colour_slots.h"
@@ -14,6 +13,7 @@
 #include "shell/palette.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
+#include "shell/text_field.h"
 #include "tools/data_synthesis.h"
 #include "views/page_buffer.h"
 #include "views/status_panel.h"
@@ -189,7 +189,8 @@ bool Generate(const SynthesisPage& page) {
 std::string EditFormula(SynthesisPage& page) {
     editState.viewMode = 100;  // the view's cursor must not blink through the page
     SetTextColours(settings.colours[kFigureForeground], kFieldBack);
-    return EditTextField(24, 66, page.cursor, synthesisOptions.formula, kFormulaCells, kFormulaLength);
+    return EditTextField(24, 66, page.cursor, synthesisOptions.formula, kFormulaCells, kFormulaLength,
+                         BlinkViewCursor);
 }
 
 }  // namespace

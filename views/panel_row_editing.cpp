@@ -5,11 +5,11 @@
 
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
+#include "shell/entry_fields.h"
 #include "shell/fixed_text.h"
 #include "shell/integer_field.h"
 #include "shell/message_box.h"
 #include "shell/number_text.h"
-#include "views/entry_fields.h"
 #include "views/panel_values.h"
 #include "views/typed_encoding.h"
 

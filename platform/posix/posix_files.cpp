@@ -14,33 +14,13 @@
 #include <vector>
 
 #include "platform/file_faults.h"
+#include "platform/numbered_files.h"
 #include "platform/pixel_window.h"
-
-namespace {
-
-struct FileSlot {
-    int fd = -1;
-    uint64_t position = 0;  // 0-based offset of the next byte
-};
-
-FileSlot files[256];
-
-bool ValidNumber(int number) { return number >= 1 && number <= 255; }
-
-}  // namespace
 
 char PathSeparator() { return '/'; }
 const char* PlatformName() { return "GNU/Linux"; }
 
-int FreeFileNumber() {
-    for (int n = 2; n <= 255; n++)
-        if (n != kShortOpenFile && files[n].fd < 0) return n;
-    return 0;
-}
-
-int FileOpen(int number, const std::string& path, FileMode mode) {
-    if (!ValidNumber(number)) return EBADF;
-    if (files[number].fd >= 0) FileClose(number);
+int NativeOpen(const std::string& path, FileMode mode, NativeFile& file) {
     int fd = -1;
     switch (mode) {
     case FileMode::ReadWrite: fd = open(path.c_str(), O_RDWR); break;
@@ -58,98 +38,55 @@ int FileOpen(int number, const std::string& path, FileMode mode) {
         close(fd);
         return EISDIR;
     }
-    files[number].fd = fd;
-    files[number].position = 0;
+    file = fd;
     return 0;
 }
 
-int FileClose(int number) {
-    if (!ValidNumber(number) || files[number].fd < 0) return EBADF;
-    int rc = close(files[number].fd) == 0 ? 0 : errno;
-    files[number].fd = -1;
-    return rc;
-}
+int NativeClose(NativeFile file) { return close(static_cast<int>(file)) == 0 ? 0 : errno; }
 
-bool FileIsOpen(int number) { return ValidNumber(number) && files[number].fd >= 0; }
-
-int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
-    size_t done = 0;
-    int rc = 0;
-    if (!FileIsOpen(number)) {
-        rc = EBADF;
-    } else {
-        FileSlot& f = files[number];
-        if (pos != 0) f.position = pos - 1;
-        while (done < count) {
-            ssize_t n = pread(f.fd, static_cast<char*>(buffer) + done, count - done,
-                              static_cast<off_t>(f.position + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) { rc = errno; break; }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-        }
-        f.position += done;
+int NativeRead(NativeFile file, uint64_t offset, void* buffer, size_t count, size_t& n) {
+    for (;;) {
+        ssize_t r = pread(static_cast<int>(file), buffer, count, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        n = static_cast<size_t>(r);
+        return 0;
     }
-    // Past the end of the file the caller sees zero bytes, never stale contents.
-    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
-    if (got) *got = done;
-    return rc;
 }
 
-int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
-    size_t done = 0;
-    int rc = 0;
-    if (!FileIsOpen(number) || pos == 0) {
-        rc = EBADF;
-    } else {
-        const int fd = files[number].fd;
-        while (done < count) {
-            ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(pos - 1 + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) { rc = errno; break; }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-        }
+int NativeWrite(NativeFile file, uint64_t offset, const void* buffer, size_t count, size_t& n) {
+    for (;;) {
+        ssize_t r = pwrite(static_cast<int>(file), buffer, count, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return r < 0 ? errno : ENOSPC;
+        n = static_cast<size_t>(r);
+        return 0;
     }
-    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
-    if (got) *got = done;
-    return rc;
 }
 
-int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
-    if (!FileIsOpen(number)) return EBADF;
-    FileSlot& f = files[number];
-    if (pos != 0) f.position = pos - 1;
-    if (WriteFaultDue()) return ENOSPC;
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = pwrite(f.fd, static_cast<const char*>(buffer) + done, count - done,
-                           static_cast<off_t>(f.position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            f.position += done;
-            return n < 0 ? errno : ENOSPC;
-        }
-        done += static_cast<size_t>(n);
-    }
-    f.position += done;
-    return 0;
-}
+int NativeBadNumber() { return EBADF; }
+int NativeDiskFull() { return ENOSPC; }
+
+namespace {
+
+int Fd(int number) { return static_cast<int>(OpenFileSlot(number).file); }
+
+}  // namespace
 
 int FileSetLength(int number, uint64_t length) {
     if (!FileIsOpen(number)) return EBADF;
     if (WriteFaultDue()) return ENOSPC;
-    return ftruncate(files[number].fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
+    return ftruncate(Fd(number), static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
 int FileSync(int number) {
     if (!FileIsOpen(number)) return EBADF;
-    return fsync(files[number].fd) == 0 ? 0 : errno;
+    return fsync(Fd(number)) == 0 ? 0 : errno;
 }
 
 bool FileIdentityOf(int number, FileIdentity& identity) {
     struct stat st;
-    if (!FileIsOpen(number) || fstat(files[number].fd, &st) != 0) return false;
+    if (!FileIsOpen(number) || fstat(Fd(number), &st) != 0) return false;
     identity.device = static_cast<uint64_t>(st.st_dev);
     identity.node = static_cast<uint64_t>(st.st_ino);
     return true;
@@ -157,7 +94,7 @@ bool FileIdentityOf(int number, FileIdentity& identity) {
 
 int FileLock(int number) {
     if (!FileIsOpen(number)) return EBADF;
-    return flock(files[number].fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    return flock(Fd(number), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
 int DirectorySync(const std::string& dir) {
@@ -170,7 +107,7 @@ int DirectorySync(const std::string& dir) {
 
 int FileSyncData(int number) {
     if (!FileIsOpen(number)) return EBADF;
-    return fdatasync(files[number].fd) == 0 ? 0 : errno;
+    return fdatasync(Fd(number)) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -229,8 +166,8 @@ int CopyStep(int inFd, uint64_t in, int outFd, uint64_t out, size_t count, bool&
 
 int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool syncNext, CopyWatcher* seen) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return EBADF;
-    FileSlot& s = files[source];
-    FileSlot& d = files[dest];  // may be the same slot as the source
+    FileSlot& s = OpenFileSlot(source);
+    FileSlot& d = OpenFileSlot(dest);  // may be the same slot as the source
     const uint64_t in = from != 0 ? from - 1 : s.position, out = to != 0 ? to - 1 : d.position;
     bool kernel = seen == nullptr;
     std::vector<char> buffer;
@@ -239,12 +176,12 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
     while (done < count && rc == 0) {
         size_t step = static_cast<size_t>(std::min<uint64_t>(count - done, kFileCopyStep));
         if (WriteFaultDue()) rc = ENOSPC;
-        else rc = CopyStep(s.fd, in + done, d.fd, out + done, step, kernel, buffer, seen);
+        else rc = CopyStep(static_cast<int>(s.file), in + done, static_cast<int>(d.file), out + done, step, kernel, buffer, seen);
         if (rc != 0) break;
         // The disk writes this step while the next one is copied, so the sync after the copy has little
         // left to wait for. Only a hint: the sync reports any failure to write.
         if (syncNext)
-            sync_file_range(d.fd, static_cast<off_t>(out + done), static_cast<off_t>(step), SYNC_FILE_RANGE_WRITE);
+            sync_file_range(static_cast<int>(d.file), static_cast<off_t>(out + done), static_cast<off_t>(step), SYNC_FILE_RANGE_WRITE);
         done += step;
     }
     s.position = in + done;
@@ -254,11 +191,9 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
 
 uint64_t FileLength(int number) {
     struct stat st;
-    if (!FileIsOpen(number) || fstat(files[number].fd, &st) != 0) return 0;
+    if (!FileIsOpen(number) || fstat(Fd(number), &st) != 0) return 0;
     return static_cast<uint64_t>(st.st_size);
 }
-
-uint64_t FilePosition(int number) { return FileIsOpen(number) ? files[number].position + 1 : 0; }
 
 bool FileExists(const std::string& path) {
     struct stat st;

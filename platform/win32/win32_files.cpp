@@ -7,18 +7,10 @@
 #include <vector>
 
 #include "platform/file_faults.h"
+#include "platform/numbered_files.h"
 #include "platform/pixel_window.h"
 
 namespace {
-
-struct FileSlot {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    uint64_t position = 0;  // 0-based offset of the next byte
-};
-
-FileSlot files[256];
-
-bool ValidNumber(int number) { return number >= 1 && number <= 255; }
 
 // File names may be given with "/"; Windows wants "\".
 std::string NativePath(const std::string& path) {
@@ -50,15 +42,7 @@ OVERLAPPED At(uint64_t offset) {
 char PathSeparator() { return '\\'; }
 const char* PlatformName() { return "Windows"; }
 
-int FreeFileNumber() {
-    for (int n = 2; n <= 255; n++)
-        if (n != kShortOpenFile && files[n].handle == INVALID_HANDLE_VALUE) return n;
-    return 0;
-}
-
-int FileOpen(int number, const std::string& path, FileMode mode) {
-    if (!ValidNumber(number)) return ERROR_INVALID_HANDLE;
-    if (files[number].handle != INVALID_HANDLE_VALUE) FileClose(number);
+int NativeOpen(const std::string& path, FileMode mode, NativeFile& file) {
     const DWORD rw = GENERIC_READ | GENERIC_WRITE;
     HANDLE h = INVALID_HANDLE_VALUE;
     switch (mode) {
@@ -72,105 +56,56 @@ int FileOpen(int number, const std::string& path, FileMode mode) {
     case FileMode::CreateNew: h = OpenHandle(path, rw, CREATE_NEW); break;
     }
     if (h == INVALID_HANDLE_VALUE) return LastError();
-    files[number].handle = h;
-    files[number].position = 0;
+    file = reinterpret_cast<NativeFile>(h);
     return 0;
 }
 
-int FileClose(int number) {
-    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
-    int rc = CloseHandle(files[number].handle) ? 0 : LastError();
-    files[number].handle = INVALID_HANDLE_VALUE;
-    return rc;
-}
+int NativeClose(NativeFile file) { return CloseHandle(reinterpret_cast<HANDLE>(file)) ? 0 : LastError(); }
 
-bool FileIsOpen(int number) { return ValidNumber(number) && files[number].handle != INVALID_HANDLE_VALUE; }
-
-int FileRead(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
-    size_t done = 0;
-    int rc = 0;
-    if (!FileIsOpen(number)) {
-        rc = ERROR_INVALID_HANDLE;
-    } else {
-        FileSlot& f = files[number];
-        if (pos != 0) f.position = pos - 1;
-        while (done < count) {
-            DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
-            OVERLAPPED o = At(f.position + done);
-            if (!ReadFile(f.handle, static_cast<char*>(buffer) + done, want, &n, &o)) {
-                if (GetLastError() != ERROR_HANDLE_EOF) rc = LastError();
-                break;
-            }
-            if (n == 0) break;
-            done += n;
-        }
-        f.position += done;
-    }
-    // Past the end of the file the caller sees zero bytes, never stale contents.
-    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
-    if (got) *got = done;
-    return rc;
-}
-
-int FileReadAt(int number, uint64_t pos, void* buffer, size_t count, size_t* got) {
-    size_t done = 0;
-    int rc = 0;
-    if (!FileIsOpen(number) || pos == 0) {
-        rc = ERROR_INVALID_HANDLE;
-    } else {
-        const HANDLE handle = files[number].handle;
-        while (done < count) {
-            DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
-            OVERLAPPED o = At(pos - 1 + done);
-            if (!ReadFile(handle, static_cast<char*>(buffer) + done, want, &n, &o)) {
-                if (GetLastError() != ERROR_HANDLE_EOF) rc = LastError();
-                break;
-            }
-            if (n == 0) break;
-            done += n;
-        }
-    }
-    std::memset(static_cast<char*>(buffer) + done, 0, count - done);
-    if (got) *got = done;
-    return rc;
-}
-
-int FileWrite(int number, uint64_t pos, const void* buffer, size_t count) {
-    if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
-    FileSlot& f = files[number];
-    if (pos != 0) f.position = pos - 1;
-    if (WriteFaultDue()) return ERROR_DISK_FULL;
-    size_t done = 0;
-    while (done < count) {
-        DWORD want = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done), n = 0;
-        OVERLAPPED o = At(f.position + done);
-        if (!WriteFile(f.handle, static_cast<const char*>(buffer) + done, want, &n, &o) || n == 0) {
-            f.position += done;
-            return LastError();
-        }
-        done += n;
-    }
-    f.position += done;
+int NativeRead(NativeFile file, uint64_t offset, void* buffer, size_t count, size_t& n) {
+    DWORD want = static_cast<DWORD>(count > 0x40000000 ? 0x40000000 : count), got = 0;
+    OVERLAPPED o = At(offset);
+    n = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, want, &got, &o))
+        return GetLastError() != ERROR_HANDLE_EOF ? LastError() : 0;
+    n = got;
     return 0;
 }
+
+int NativeWrite(NativeFile file, uint64_t offset, const void* buffer, size_t count, size_t& n) {
+    DWORD want = static_cast<DWORD>(count > 0x40000000 ? 0x40000000 : count), put = 0;
+    OVERLAPPED o = At(offset);
+    if (!WriteFile(reinterpret_cast<HANDLE>(file), buffer, want, &put, &o) || put == 0) return LastError();
+    n = put;
+    return 0;
+}
+
+int NativeBadNumber() { return ERROR_INVALID_HANDLE; }
+int NativeDiskFull() { return ERROR_DISK_FULL; }
+
+namespace {
+
+HANDLE Handle(int number) { return reinterpret_cast<HANDLE>(OpenFileSlot(number).file); }
+
+}  // namespace
 
 int FileSetLength(int number, uint64_t length) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
     if (WriteFaultDue()) return ERROR_DISK_FULL;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(length);
-    if (!SetFilePointerEx(files[number].handle, at, nullptr, FILE_BEGIN)) return LastError();
-    return SetEndOfFile(files[number].handle) ? 0 : LastError();
+    if (!SetFilePointerEx(Handle(number), at, nullptr, FILE_BEGIN)) return LastError();
+    return SetEndOfFile(Handle(number)) ? 0 : LastError();
 }
 
 int FileSync(int number) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
-    return FlushFileBuffers(files[number].handle) ? 0 : LastError();
+    return FlushFileBuffers(Handle(number)) ? 0 : LastError();
 }
 
 bool FileIdentityOf(int number, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!FileIsOpen(number) || !GetFileInformationByHandle(files[number].handle, &info)) return false;
+    if (!FileIsOpen(number) || !GetFileInformationByHandle(Handle(number), &info)) return false;
     identity.device = info.dwVolumeSerialNumber;
     identity.node = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
@@ -180,7 +115,7 @@ bool FileIdentityOf(int number, FileIdentity& identity) {
 int FileLock(int number) {
     if (!FileIsOpen(number)) return ERROR_INVALID_HANDLE;
     OVERLAPPED o = At(0xFFFFFFFF00000000ull);
-    return LockFileEx(files[number].handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)
+    return LockFileEx(Handle(number), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)
                ? 0
                : LastError();
 }
@@ -192,8 +127,8 @@ int FileSyncData(int number) { return FileSync(number); }  // Windows has no dat
 
 int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, bool /*syncNext*/, CopyWatcher* seen) {
     if (!FileIsOpen(source) || !FileIsOpen(dest)) return ERROR_INVALID_HANDLE;
-    FileSlot& s = files[source];
-    FileSlot& d = files[dest];  // may be the same slot as the source
+    FileSlot& s = OpenFileSlot(source);
+    FileSlot& d = OpenFileSlot(dest);  // may be the same slot as the source
     const uint64_t in = from != 0 ? from - 1 : s.position, out = to != 0 ? to - 1 : d.position;
     std::vector<char> buffer(static_cast<size_t>(std::min<uint64_t>(count, kFileCopyStep)));
     uint64_t done = 0;
@@ -206,7 +141,7 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
         }
         for (DWORD n = 0; got < step; got += n) {
             OVERLAPPED o = At(in + done + got);
-            if (!ReadFile(s.handle, buffer.data() + got, step - got, &n, &o)) {
+            if (!ReadFile(reinterpret_cast<HANDLE>(s.file), buffer.data() + got, step - got, &n, &o)) {
                 rc = LastError();
                 break;
             }
@@ -218,7 +153,7 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
         if (rc == 0 && seen) seen->Seen(reinterpret_cast<const uint8_t*>(buffer.data()), step);
         for (DWORD put = 0, n = 0; rc == 0 && put < step; put += n) {
             OVERLAPPED o = At(out + done + put);
-            if (!WriteFile(d.handle, buffer.data() + put, step - put, &n, &o) || n == 0) rc = LastError();
+            if (!WriteFile(reinterpret_cast<HANDLE>(d.file), buffer.data() + put, step - put, &n, &o) || n == 0) rc = LastError();
         }
         if (rc == 0) done += step;
     }
@@ -229,11 +164,9 @@ int FileCopy(int source, uint64_t from, int dest, uint64_t to, uint64_t count, b
 
 uint64_t FileLength(int number) {
     LARGE_INTEGER size;
-    if (!FileIsOpen(number) || !GetFileSizeEx(files[number].handle, &size)) return 0;
+    if (!FileIsOpen(number) || !GetFileSizeEx(Handle(number), &size)) return 0;
     return static_cast<uint64_t>(size.QuadPart);
 }
-
-uint64_t FilePosition(int number) { return FileIsOpen(number) ? files[number].position + 1 : 0; }
 
 bool FileExists(const std::string& path) {
     DWORD a = GetFileAttributesA(NativePath(path).c_str());

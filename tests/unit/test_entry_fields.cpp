@@ -9,11 +9,11 @@
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
 #include "shell/colour_slots.h"
+#include "shell/entry_fields.h"
 #include "shell/fixed_text.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
-#include "views/entry_fields.h"
 
 namespace {
 

@@ -127,7 +127,7 @@ TEST_F(HexEditorTest, CursorMovesAndPageLimits) {
         {"End twice clamps to the last byte", 100, 1, [] { HeadlessKeys(std::string(kKeyEnd) + kKeyEnd); }, {100, 1, 3, 6}},
         {"End goes to column 15 first", 100, 1, [] { HeadlessKeys(kKeyEnd); }, {16, 1, 15, 0}},
         {"PgDn with no page beyond", 100, 5, [] { HeadlessKeys(kKeyPageDown); }, {5, 1, 4, 0}},
-        {"PgDn then PgUp", 1000, 5, [] { HeadlessKeys(std::string(kKeyPageDown) + "\xff" "I"); }, {5, 1, 4, 0}},
+        {"PgDn then PgUp", 1000, 5, [] { HeadlessKeys(std::string(kKeyPageDown) + kKeyPageUp); }, {5, 1, 4, 0}},
         {"PgDn clamps to the end", 600, 300, [] { HeadlessKeys(std::string(kKeyDown) + kKeyDown + kKeyDown + kKeyDown + kKeyPageDown); },
          {600, 545, 7, 3}},
         {"Up from row 0 scrolls a row", 1000, 40, [] { HeadlessKeys(kKeyUp); }, {24, 17, 7, 0}},
@@ -368,7 +368,7 @@ TEST_F(HexEditorTest, ThePageDrawsEveryPixelOfItsRows) {
         editState.blockEnd = b.end;
         ReadPageBuffer();
         std::vector<uint32_t> first;
-        for (uint32_t before : {settings.colours[1], 0xFF123456u, 0xFFFFFFFFu}) {
+        for (uint32_t before : {settings.colours[kEditorBackground], 0xFF123456u, 0xFFFFFFFFu}) {
             std::fill(FrameBuffer() + 16 * kScreenWidth, FrameBuffer() + 272 * kScreenWidth, before);
             RenderHexPage();
             BlinkHexCursor(0);

@@ -131,7 +131,7 @@ TEST_F(IntegerFieldScreen, EnterGivesTheEditedTextAndEscTheOneItWasGiven) {
         {"65", "1\x1b", "65", 65},
         {"!65", "\x1b", "!65", 0},
         {"!65", "6\r", "             656", 656},
-        {"!65", "\xff" "k" "\xff" "H" "\t" "\r", "              65", 65},
+        {"!65", std::string(kKeyCloseWindow) + kKeyUp + "\t\r", "              65", 65},
     };
     for (const Case& c : cases) {
         std::string text = c.start;

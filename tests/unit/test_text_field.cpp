@@ -1,12 +1,13 @@
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "console/text_field.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
 #include "shell/text_drawing.h"
+#include "shell/text_field.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -143,6 +144,39 @@ TEST_F(TextFieldTest, TheMouseEndsTheCall) {
     cursor = 0;
     EXPECT_EQ(EditTextField(kX, kY, cursor, text, 76, 255), std::string(1, kMouseChangedKey));
     EXPECT_EQ(text, "c");
+}
+
+// The model alone, without a window: the scroll keeps the cursor inside a window of 4 cells.
+TEST(TextFieldModel, KeysMoveTheCursorAndTheWindowTogether) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int16_t cursor;
+        std::vector<std::string> keys;
+        std::string textAfter;
+        int16_t cursorAfter;
+        int scrollAfter;
+    };
+    const Case cases[] = {
+        {"a cursor past the window starts scrolled", "abcdefgh", 6, {}, "abcdefgh", 6, 3},
+        {"typing at the window's edge scrolls one", "abc", 3, {"d"}, "abcd", 4, 1},
+        {"Left within the window keeps the scroll", "abcdefgh", 6, {kKeyLeft, kKeyLeft}, "abcdefgh", 4, 3},
+        {"Left onto the marker cell scrolls", "abcdefgh", 6, {kKeyLeft, kKeyLeft, kKeyLeft}, "abcdefgh", 3, 2},
+        {"Home shows the start", "abcdefgh", 6, {kKeyHome}, "abcdefgh", 0, 0},
+        {"End shows the end", "abcdefgh", 0, {kKeyEnd}, "abcdefgh", 8, 5},
+        {"Backspace scrolls back with the cursor", "abcdefgh", 8, {"\b", "\b", "\b", "\b"}, "abcd", 4, 3},
+        {"a full text takes no character", "abcdefgh", 8, {"x"}, "abcdefgh", 8, 5},
+    };
+    for (const Case& c : cases) {
+        TextFieldModel field = StartTextField(c.text, c.cursor, 4, 8);
+        for (const std::string& key : c.keys) EXPECT_TRUE(TextFieldKey(field, key)) << c.what;
+        EXPECT_EQ(field.text, c.textAfter) << c.what;
+        EXPECT_EQ(field.cursor, c.cursorAfter) << c.what;
+        EXPECT_EQ(field.scroll, c.scrollAfter) << c.what;
+    }
+    TextFieldModel field = StartTextField("ab", 1, 4, 8);
+    for (const char* key : {kKeyEnter, kKeyEscape, kKeyUp, "\t"}) EXPECT_FALSE(TextFieldKey(field, key)) << "ends the edit";
+    EXPECT_EQ(field.text, "ab");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "views/entry_fields.h"
+#include "shell/entry_fields.h"
 
 #include <algorithm>
 #include <bit>
@@ -267,33 +267,14 @@ void Int64Field::ToggleSign() {
     ClampCursor(frame, t.size());
 }
 
-void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
-    KeyOnlyInput keyOnly;
-    SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
-    FloatField field(text, width, window);
-    DrawIntegerField(x, y, field.frame);
-    for (;;) {
-        std::string key = ReadKey();
-        if (key.empty()) {
-            IdleWait();
-            continue;
-        }
-        IntegerField::Outcome outcome = field.HandleKey(key);
-        if (outcome != IntegerField::Editing) {
-            if (outcome == IntegerField::Entered) text = field.frame.fieldText;
-            // A text still beginning with "!" reads as nothing, so ESC on such a start gives 0.
-            value = FloatFieldValue(text.compare(0, 1, "!") == 0 ? "" : text);
-            return;
-        }
-        DrawIntegerField(x, y, field.frame);
-    }
-}
+namespace {
 
-void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, uint8_t isSigned,
-                    const std::string& base) {
+// Keys go to the field until it is left; it is drawn at the start and after every key it keeps.
+// The text it holds when Enter left it goes back into `text`.
+template <typename Field>
+void RunEntryField(uint16_t x, uint16_t y, Field& field, std::string& text) {
     KeyOnlyInput keyOnly;
     SetTextColours(settings.colours[kDatatypeForeground], settings.colours[kDatatypeBackground]);
-    Int64Field field(text, width, window, isSigned, base);
     DrawIntegerField(x, y, field.frame);
     for (;;) {
         std::string key = ReadKey();
@@ -306,4 +287,19 @@ void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, ui
         if (outcome != IntegerField::Editing) return;
         DrawIntegerField(x, y, field.frame);
     }
+}
+
+}  // namespace
+
+void EditFloatField(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, double& value) {
+    FloatField field(text, width, window);
+    RunEntryField(x, y, field, text);
+    // A text still beginning with "!" reads as nothing, so ESC on such a start gives 0.
+    value = FloatFieldValue(text.compare(0, 1, "!") == 0 ? "" : text);
+}
+
+void EditInt64Field(uint16_t x, uint16_t y, std::string& text, uint8_t width, uint8_t window, uint8_t isSigned,
+                    const std::string& base) {
+    Int64Field field(text, width, window, isSigned, base);
+    RunEntryField(x, y, field, text);
 }
