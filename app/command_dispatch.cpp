@@ -8,10 +8,10 @@
 #include "shell/message_box.h"
 #include "shell/settings_dialogs.h"
 #include "tools/composition_analysis.h"
-#include "tools/synthesis_page.h"
 #include "tools/format_research.h"
 #include "tools/search_dialog.h"
-#include "views/block_operations.h"
+#include "tools/synthesis_page.h"
+#include "views/blocks/block_operations.h"
 #include "views/panel_types_page.h"
 
 namespace {

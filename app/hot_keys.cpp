@@ -3,7 +3,7 @@
 #include "app/command_dispatch.h"
 #include "platform/key_codes.h"
 #include "shell/edit_state.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -6,33 +6,25 @@
 #include "platform/program_entry.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/leftover_backups.h"
 #include "shell/main_screen.h"
 #include "shell/menu_table.h"
+#include "shell/recovery/edit_record.h"
+#include "shell/recovery/edit_recovery.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/terminal_messages.h"
 #include "shell/text_drawing.h"
 #include "shell/window_icon.h"
 #include "views/backup.h"
-#include "views/block_operations.h"
-#include "views/hex_editor.h"
-#include "views/pixel_map_viewer.h"
-#include "views/plain_editor.h"
+#include "views/blocks/block_operations.h"
+#include "views/view_registry.h"
 
 namespace {
 
 void RunViews() {
-    while (editState.viewMode >= 1 && editState.viewMode <= 3) {
-        switch (editState.viewMode) {
-        case 1: RunPlainEditor(kProgramCommands); break;
-        case 2: RunHexEditor(kProgramCommands); break;
-        case 3: RunPixelMapViewer(kProgramCommands); break;
-        }
-    }
+    while (const ViewOperations* view = ActiveViewOperations()) view->run(kProgramCommands);
 }
 
 void ExitSequence() {

@@ -7,7 +7,7 @@
 #include "bench/bench_common.h"
 #include "platform/headless/headless.h"
 #include "tools/block_finder.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace fs = std::filesystem;
 

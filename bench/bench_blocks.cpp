@@ -14,9 +14,9 @@
 
 #include "bench/bench_common.h"
 #include "platform/pixel_window.h"
-#include "shell/edit_record.h"
 #include "shell/edit_state.h"
-#include "views/block_operations.h"
+#include "shell/recovery/edit_record.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "views/backup.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/little_endian.h"
+#include "shell/recovery/edit_record.h"
+#include "shell/recovery/edit_recovery.h"
 
 BackupHold backupHold;
 

@@ -34,29 +34,44 @@ bool SameAt(const uint8_t* h, std::string_view needle, bool fold) {
 
 inline unsigned HighestBit(uint32_t bits) { return 31u - static_cast<unsigned>(__builtin_clz(bits)); }
 
-RowMatch FirstOfGroup(std::string_view hay, const std::string* needles, size_t needleCount, bool fold, size_t startLimit) {
-    const auto* h = reinterpret_cast<const uint8_t*>(hay.data());
-    const size_t n = hay.size();
+// The needles of one search that fit the hay, each with its pair test and the offsets it may start at.
+struct NeedleGroup {
+    const uint8_t* h;
+    const std::string* needles;
+    bool fold;
     std::vector<PairTest> tests;
-    std::vector<size_t> rows;   // the needle of each test
-    std::vector<size_t> starts; // per test: offsets below this can start it
+    std::vector<size_t> rows;    // the needle of each test
+    std::vector<size_t> starts;  // per test: offsets below this can start it
     size_t longest = 0;
-    for (size_t r = 0; r < needleCount; r++) {
-        const size_t m = needles[r].size();
-        if (m == 0 || m > n) continue;
-        tests.push_back(PairFor(needles[r], fold));
-        rows.push_back(r);
-        starts.push_back(std::min(startLimit, n - m + 1));
-        longest = std::max(longest, m);
+
+    NeedleGroup(std::string_view hay, const std::string* needles_, size_t needleCount, bool fold_, size_t startLimit)
+        : h(reinterpret_cast<const uint8_t*>(hay.data())), needles(needles_), fold(fold_) {
+        const size_t n = hay.size();
+        for (size_t r = 0; r < needleCount; r++) {
+            const size_t m = needles[r].size();
+            if (m == 0 || m > n) continue;
+            tests.push_back(PairFor(needles[r], fold));
+            rows.push_back(r);
+            starts.push_back(std::min(startLimit, n - m + 1));
+            longest = std::max(longest, m);
+        }
     }
-    if (tests.empty()) return {};
-    const size_t count = tests.size();
     // Offset i is tested against every needle that it may start; the first needle in order wins.
-    auto matchAt = [&](size_t i) -> RowMatch {
-        for (size_t f = 0; f < count; f++)
+    RowMatch MatchAt(size_t i) const {
+        for (size_t f = 0; f < tests.size(); f++)
             if (i < starts[f] && tests[f].Fits(h + i) && SameAt(h + i, needles[rows[f]], fold)) return {i, rows[f]};
         return {};
-    };
+    }
+};
+
+RowMatch FirstOfGroup(std::string_view hay, const std::string* needles, size_t needleCount, bool fold, size_t startLimit) {
+    const NeedleGroup group(hay, needles, needleCount, fold, startLimit);
+    if (group.tests.empty()) return {};
+    const uint8_t* h = group.h;
+    const size_t n = hay.size(), count = group.tests.size(), longest = group.longest;
+    const std::vector<PairTest>& tests = group.tests;
+    const std::vector<size_t>& starts = group.starts;
+    auto matchAt = [&group](size_t i) { return group.MatchAt(i); };
     // The blocks are offsets where every needle may start and read all it needs.
     const ScanKernels& kernels = ChosenScanKernels();
     const size_t blockEnd = std::min(startLimit, n - longest + 1);
@@ -80,27 +95,14 @@ RowMatch FirstOfGroup(std::string_view hay, const std::string* needles, size_t n
 }
 
 RowMatch LastOfGroup(std::string_view hay, const std::string* needles, size_t needleCount, bool fold) {
-    const auto* h = reinterpret_cast<const uint8_t*>(hay.data());
     const size_t n = hay.size();
-    std::vector<PairTest> tests;
-    std::vector<size_t> rows;  // the needle of each test
-    std::vector<size_t> ends;  // per test: offsets below this can start it
-    size_t longest = 0;
-    for (size_t r = 0; r < needleCount; r++) {
-        const size_t m = needles[r].size();
-        if (m == 0 || m > n) continue;
-        tests.push_back(PairFor(needles[r], fold));
-        rows.push_back(r);
-        ends.push_back(n - m + 1);
-        longest = std::max(longest, m);
-    }
-    if (tests.empty()) return {};
-    const size_t count = tests.size();
-    auto matchAt = [&](size_t i) -> RowMatch {
-        for (size_t f = 0; f < count; f++)
-            if (i < ends[f] && tests[f].Fits(h + i) && SameAt(h + i, needles[rows[f]], fold)) return {i, rows[f]};
-        return {};
-    };
+    const NeedleGroup group(hay, needles, needleCount, fold, n);
+    if (group.tests.empty()) return {};
+    const uint8_t* h = group.h;
+    const size_t count = group.tests.size(), longest = group.longest;
+    const std::vector<PairTest>& tests = group.tests;
+    const std::vector<size_t>& ends = group.starts;
+    auto matchAt = [&group](size_t i) { return group.MatchAt(i); };
     // Above the blocks only the shorter needles fit; the blocks are where all of them do.
     const size_t blockEnd = n - longest + 1;
     for (size_t i = *std::max_element(ends.begin(), ends.end()); i > blockEnd;) {

@@ -6,7 +6,7 @@
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "tools/search_runner.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "shell/message_box.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 #include "views/view_registry.h"
 
 namespace {

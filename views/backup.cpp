@@ -7,12 +7,12 @@
 #include "platform/pixel_window.h"
 #include "shell/backup_record.h"
 #include "shell/dialog_widgets.h"
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
 #include "shell/message_box.h"
 #include "shell/palette.h"
+#include "shell/recovery/edit_record.h"
+#include "shell/recovery/edit_recovery.h"
 #include "shell/text_drawing.h"
 
 namespace {

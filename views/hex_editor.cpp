@@ -182,7 +182,7 @@ bool HexOwnKey(ViewLoop& loop) {
 }  // namespace
 
 const ViewOperations kHexViewOperations = {BlinkHexCursor, RenderHexPage, SyncHexCursor, HexRowTop,
-                                           RefreshStatusPanel, true};
+                                           RefreshStatusPanel, true, RunHexEditor};
 
 void RunHexEditor(const ViewCommands& commands) { RunByteView(kHexByteView, commands); }
 

@@ -585,7 +585,8 @@ bool PixelMapLoop::HandleKey() {
 }  // namespace
 
 const ViewOperations kMapViewOperations = {BlinkMapCursor, RenderPixelMap, SyncMapCursor,
-                                           [](uint64_t position) { return position; }, DrawMapPanelValues, false};
+                                           [](uint64_t position) { return position; }, DrawMapPanelValues, false,
+                                           RunPixelMapViewer};
 
 void RunPixelMapViewer(const ViewCommands& commands) {
     PixelMapLoop loop;

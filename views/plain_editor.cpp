@@ -74,7 +74,7 @@ void PlainWorkAreaMouse(ViewLoop& loop) {
 }  // namespace
 
 const ViewOperations kPlainViewOperations = {BlinkPlainCursor, RenderPlainPage, SyncPlainCursor, PlainRowTop,
-                                             RefreshStatusPanel, true};
+                                             RefreshStatusPanel, true, RunPlainEditor};
 
 void RunPlainEditor(const ViewCommands& commands) { RunByteView(kPlainByteView, commands); }
 

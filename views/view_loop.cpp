@@ -1,10 +1,10 @@
 #include "views/view_loop.h"
 
 #include "platform/key_codes.h"
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
+#include "shell/recovery/edit_record.h"
+#include "shell/recovery/edit_recovery.h"
 #include "views/status_panel.h"
 
 void ViewLoop::RequestRedraw(uint8_t level) {

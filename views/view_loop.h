@@ -18,6 +18,14 @@ constexpr uint8_t kRedrawNone = 0;
 constexpr uint8_t kRedrawPage = 255;
 constexpr uint8_t kRedrawAll = 254;  // the page and the full status panel
 
+// What a view hands on to the program's top, which supplies both: the hot keys (255 when one
+// switched the view, else 0) and the menu commands.
+struct ViewCommands {
+    uint8_t (*hotKey)(const std::string& key);
+    MenuCommandRunner menuCommand;
+};
+
+// What the shared loop, the registry and the program's top call on one view.
 struct ViewOperations {
     void (*cursor)(uint8_t mode);
     void (*render)();
@@ -25,13 +33,7 @@ struct ViewOperations {
     uint64_t (*rowTop)(uint64_t position);  // first position of the page row that holds `position`
     void (*drawPanel)(uint8_t full);        // the view's status panel; `full` as RefreshStatusPanel's
     bool panelFields;                       // the panel's byte fields take the mouse
-};
-
-// What a view hands on to the program's top, which supplies both: the hot keys (255 when one
-// switched the view, else 0) and the menu commands.
-struct ViewCommands {
-    uint8_t (*hotKey)(const std::string& key);
-    MenuCommandRunner menuCommand;
+    void (*run)(const ViewCommands& commands);  // the view's loop until it is left
 };
 
 // The loop state of one run of a view.

@@ -13,7 +13,7 @@
 #include "shell/text_drawing.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/test_env.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

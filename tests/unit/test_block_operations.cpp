@@ -13,10 +13,10 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
+#include "shell/recovery/edit_recovery.h"
 #include "tests/support/test_env.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

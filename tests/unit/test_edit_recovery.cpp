@@ -10,14 +10,14 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
+#include "shell/recovery/edit_record.h"
+#include "shell/recovery/edit_recovery.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
-#include "views/view_registry.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 #include "views/status_panel.h"
+#include "views/view_registry.h"
 
 namespace {
 

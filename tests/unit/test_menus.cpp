@@ -1,20 +1,20 @@
 #include <string>
 #include <vector>
 
+#include "app/command_dispatch.h"
+#include "app/hot_keys.h"
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
-#include "app/command_dispatch.h"
 #include "shell/colour_slots.h"
 #include "shell/dialog_widgets.h"
 #include "shell/edit_state.h"
-#include "app/hot_keys.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_table.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_window.h"
 #include "shell/dialog_widgets.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/fixed_text.h"
+#include "shell/recovery/edit_recovery.h"
 #include "shell/text_drawing.h"
 #include "tests/support/test_env.h"
 #include "tools/search_runner.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

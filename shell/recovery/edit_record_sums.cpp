@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/edit_record.h"
+#include "shell/recovery/edit_record.h"
 
 namespace {
 

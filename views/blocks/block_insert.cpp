@@ -1,7 +1,7 @@
 // Insert and Replace: the copy buffer's bytes go into the file, moving the rest of it.
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

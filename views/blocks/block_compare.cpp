@@ -10,7 +10,7 @@
 #include "shell/file_utils.h"
 #include "shell/palette.h"
 #include "shell/text_drawing.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

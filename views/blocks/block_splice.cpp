@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/pixel_window.h"
-#include "shell/edit_record.h"
-#include "shell/edit_recovery.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
-#include "views/block_operations.h"
+#include "shell/recovery/edit_record.h"
+#include "shell/recovery/edit_recovery.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "shell/edit_recovery.h"
+#include "shell/recovery/edit_recovery.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/pixel_window.h"
-#include "shell/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/message_box.h"
+#include "shell/recovery/edit_record.h"
 #include "shell/terminal_messages.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 uint8_t RemoveBlock() {
     if (editState.blockStart == 0) return kBlockNone;

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "shell/message_box.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

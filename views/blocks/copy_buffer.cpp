@@ -5,7 +5,7 @@
 #include "platform/pixel_window.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
-#include "views/block_operations.h"
+#include "views/blocks/block_operations.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/edit_record.h"
+#include "shell/recovery/edit_record.h"
 
 #include <algorithm>
 #include <array>
