@@ -67,7 +67,7 @@ uint8_t MakeBackup() {
     if (side != 0 && FileOpen(side, programDir + sideName, FileMode::CreateNew) == 0) sidePath = programDir + sideName;
     else side = 0;
     complete = complete && side != 0 && FileLock(side) == 0 && WriteBackupSideRecord(side, r) == 0 &&
-               FileRename(partialPath, programDir + name) == 0;
+               FileRenameNew(partialPath, programDir + name) == 0;  // never over a file another run made
     if (!complete) {
         // An incomplete copy is no backup; it would only lie in the program directory.
         Discard(copy, partialPath);

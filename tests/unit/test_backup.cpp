@@ -300,6 +300,21 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
              fs::remove(dir / "x0.tmp");
          },
          false, "", {}},
+        {"a block a killed run was exporting",
+         [&] {
+             Open(original);
+             WriteBytes(dir / "e2.tmp", Pattern(300, 5));
+         },
+         false, "Removed e2.tmp, a block that was being exported when the program stopped", {}},
+        {"a block a running copy is exporting",
+         [&] {
+             Open(original);
+             WriteBytes(dir / "e2.tmp", Pattern(300, 5));
+             otherCopy = FreeFileNumber();
+             ASSERT_EQ(FileOpen(otherCopy, (dir / "e2.tmp").string(), FileMode::ReadWrite), 0);
+             ASSERT_EQ(FileLock(otherCopy), 0);
+         },
+         false, "", {"e2.tmp"}},
         {"an abandoned backup",
          [&] {
              Open(original);
