@@ -115,6 +115,17 @@ bool ReadPieceTable(int record, EditRecord& r) {
 
 enum class Outcome { Removed, Kept };
 
+// The bytes came from a file of their own (a backup) and the open file now holds them: it has served its purpose.
+void ForgetSource(const EditRecord& r) {
+    if (r.sourceName.empty()) return;
+    if (FileDelete(programDir + r.sourceName) == 0)
+        Note("The backup " + r.sourceName + " it restored was deleted: " + OpenFileName() + " holds its bytes.");
+    if (r.sourceName == editState.backupName.Get()) {
+        editState.backupName.Set("");
+        editState.backupPending = kOff;
+    }
+}
+
 // Deals with a sealed record of the open file, which `record` holds open and locked.
 Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool startUp, bool& changed) {
     auto kept = [&](const std::string& what) {
@@ -133,6 +144,7 @@ Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool star
         return Outcome::Removed;
     case FileState::After:
         Note("An edit of " + OpenFileName() + " had already finished; its record " + name + " was removed.");
+        ForgetSource(r);  // a restore killed before it deleted its backup: the file holds its bytes
         return Outcome::Removed;
     case FileState::Between: break;
     }
@@ -148,17 +160,10 @@ Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool star
         return kept("could not be finished: the file could not be written");
     }
     changed = true;
-    // The bytes came from a file of their own (a backup): it has served its purpose.
-    if (!r.sourceName.empty()) {
-        FileDelete(programDir + r.sourceName);
-        if (r.sourceName == editState.backupName.Get()) {
-            editState.backupName.Set("");
-            editState.backupPending = kOff;
-        }
-    }
     Note("Finished an interrupted edit of " + OpenFileName() + ": " + std::to_string(r.dataLength) +
          " bytes written from position " + std::to_string(r.first) + ", the file now holds " +
          std::to_string(r.newLength) + " bytes.");
+    ForgetSource(r);
     return Outcome::Removed;
 }
 

@@ -84,8 +84,10 @@ uint8_t MakeBackup() {
 }
 
 uint8_t RestoreBackup() {
+    if (!editState.backupPending) return kBackupFailed;
     // A restore that stopped part way left its record: finishing it is this restore.
-    if (RecoverInterruptedEdits(false) && !editState.backupPending) {
+    RecoverInterruptedEdits(false);
+    if (!editState.backupPending) {
         ForgetBackup();
         return FollowRestoredFile();
     }

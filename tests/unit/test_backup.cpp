@@ -8,6 +8,7 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "shell/backup_record.h"
+#include "shell/edit_record.h"
 #include "shell/edit_recovery.h"
 #include "shell/leftover_backups.h"
 #include "shell/edit_state.h"
@@ -183,6 +184,33 @@ TEST_F(BackupTest, AFailedRestoreIsUndoneOrFinishedByItsRecord) {
             EXPECT_TRUE(succeeded);
             EXPECT_TRUE(sawKept);
         }
+    }
+}
+
+// Stopped after every byte of the backup was written back, before the backup was deleted: the file
+// proves the restore done, and the backup goes with its record instead of coming back as pending.
+TEST_F(BackupTest, ARestoreThatWroteEveryByteTakesItsBackupAlong) {
+    const Bytes original = Pattern(30000, 3);
+    for (bool nextStart : {true, false}) {
+        SCOPED_TRACE(nextStart ? "at the next start" : "at the next Restore");
+        for (const std::string& name : TempFiles()) fs::remove(dir / name);
+        Open(original);
+        ASSERT_EQ(MakeBackup(), kBackupDone);
+        Replace(Pattern(45000, 4));
+        EditRecord r;
+        r.oldLength = FileLength(inputFile);
+        r.newLength = r.dataLength = original.size();
+        r.sourceName = editState.backupName.Get();
+        OpenEditRecord record = BeginEditRecord(r);
+        ASSERT_EQ(SealEditRecord(record, r), 0);
+        Replace(original);
+        KeepEditRecord(record);
+        if (nextStart) StartAgain();
+        else EXPECT_EQ(RestoreBackup(), kBackupDone);
+        EXPECT_EQ(File(), original);
+        EXPECT_EQ(editState.backupPending, kOff);
+        ReleaseBackupAtExit();
+        EXPECT_TRUE(TempFiles().empty());
     }
 }
 
