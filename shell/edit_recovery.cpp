@@ -174,8 +174,15 @@ void RemoveUnnamedRecords(bool startUp) {
         const int record = FreeFileNumber();
         if (record == 0 || FileOpen(record, programDir + name, FileMode::ReadOnly) != 0) continue;
         if (FileLock(record) == 0) {
+            // The spare of a killed run says its edit ended; any other never reached its record name.
+            uint8_t header[kEditRecordHeaderBytes];
+            size_t got = 0;
+            EditRecord r;
+            const bool spare = FileRead(record, 1, header, sizeof header, &got) == 0 &&
+                               DecodeEditRecord(header, got, r) == RecordState::Free;
             FileDelete(programDir + name);
-            if (startUp) Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
+            if (startUp && spare) Note("Removed " + name + ", the record of an edit that had finished.");
+            else if (startUp) Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
         }
         FileClose(record);
     }

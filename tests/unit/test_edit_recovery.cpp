@@ -377,11 +377,19 @@ TEST_F(EditRecoveryTest, TheRecordOfAFinishedEditIsReusedAndGoesAtTheEnd) {
     ASSERT_EQ(Splice(50, 49, Random(1000, 10)), kBlockDone);
     EXPECT_EQ(Records(), spare);
     EXPECT_EQ(ReadBytes(dir / "data.bin"), Spliced(Spliced(original, 1, 100, {}), 50, 49, Random(1000, 10)));
-    // Another copy's start leaves it alone while this run holds it; after a kill it is deleted unread.
+    // Another copy's start leaves it alone while this run holds it; after a kill it is deleted, and
+    // the terminal says its edit had ended.
     EXPECT_FALSE(RecoverInterruptedEdits(true));
     EXPECT_EQ(Records(), spare);
     ReleaseSpareRecord();
     EXPECT_TRUE(Records().empty());
+
+    ASSERT_EQ(Splice(1, 100, {}), kBlockDone);
+    OpenExisting("data.bin");  // killed: the spare is no longer held
+    EXPECT_FALSE(RecoverInterruptedEdits(true));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(Said("Removed " + spare[0] + ", the record of an edit that had finished.")) << HeadlessTerminal();
+    EXPECT_FALSE(Said("never completed")) << HeadlessTerminal();
 }
 
 // The bytes of a restore are the backup's; once the backup is gone, a record found with the file
