@@ -246,6 +246,34 @@ bool RecoverInterruptedEdits(bool startUp) {
     return changed;
 }
 
+bool AnotherCopyEditsTheFile() {
+    FileIdentity self;
+    if (!FileIsOpen(inputFile) || !FileIdentityOf(inputFile, self)) return false;
+    for (const std::string& name : FileList(programDir, "j*.tmp")) {
+        if (!IsEditRecordName(name)) continue;
+        const int record = FreeFileNumber();
+        if (record == 0 || FileOpen(record, programDir + name, FileMode::ReadOnly) != 0) continue;
+        // The lock only keeps other copies from taking the record: its header can still be read.
+        bool busy = false;
+        if (FileLock(record) != 0) {
+            uint8_t header[kEditRecordHeaderBytes];
+            size_t got = 0;
+            EditRecord r;
+            if (FileRead(record, 1, header, sizeof header, &got) == 0) {
+                const RecordState state = DecodeEditRecord(header, got, r);
+                busy = (state == RecordState::Filling || state == RecordState::Sealed) && SameIdentity(r.target, self);
+            }
+        }
+        FileClose(record);
+        if (busy) {
+            Note(OpenFileName() + " is being changed by another running copy of the program (" + name +
+                 "); this edit was not made.");
+            return true;
+        }
+    }
+    return false;
+}
+
 bool WritingHeldByRecord() { return !editRecordFiles.held.empty(); }
 
 void ShowHeldRecordNotice() {

@@ -91,6 +91,7 @@ uint8_t RestoreBackup() {
         ForgetBackup();
         return FollowRestoredFile();
     }
+    if (AnotherCopyEditsTheFile()) return kBackupFailed;
     int backup = FreeFileNumber();
     if (backup == 0 || FileOpen(backup, BackupPath(), FileMode::ReadOnly) != 0) return kBackupFailed;
     // The file is written in place and then cut to the backup's length: it is never deleted, so it

@@ -329,6 +329,12 @@ TEST_F(EditRecoveryTest, ARecordIsItsRunsOwnFromItsCreationToItsSeal) {
     EXPECT_FALSE(RecoverInterruptedEdits(true));  // as another copy's start would
     EXPECT_TRUE(Said(open.name + " is in use by another running copy"));
     EXPECT_EQ(Records(), std::vector<std::string>{open.name});
+    // Meanwhile no other run starts an edit of the file that the record's copy is changing.
+    EXPECT_EQ(Splice(5, 4, {1, 2}), kBlockCopyFailed);
+    EXPECT_EQ(Splice(5, 50, {}), kBlockCopyFailed);
+    EXPECT_TRUE(Said("'data.bin' is being changed by another running copy of the program (" + open.name + ")"))
+        << HeadlessTerminal();
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
 
 #ifndef _WIN32  // there an open file keeps its name until it is closed
     fs::remove(dir / open.name);
@@ -336,6 +342,7 @@ TEST_F(EditRecoveryTest, ARecordIsItsRunsOwnFromItsCreationToItsSeal) {
 #endif
     DiscardEditRecord(open);
     EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
+    EXPECT_EQ(Splice(5, 4, {1, 2}), kBlockDone) << "the copy has ended its edit";
 }
 
 // A record never given its name, or one whose bytes were still being gathered, changed no file.
