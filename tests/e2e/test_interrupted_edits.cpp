@@ -207,6 +207,17 @@ constexpr KillPoint kKillPoints[] = {
     {"near the end", RecordStage::None, 0.9},
 };
 
+// The kill moments, and with KAVEL_KILL_ROUNDS=n as many more rounds of them at random shares of the edit's time.
+std::vector<KillPoint> KillPoints(uint32_t seed) {
+    std::vector<KillPoint> points(std::begin(kKillPoints), std::end(kKillPoints));
+    const char* rounds = std::getenv("KAVEL_KILL_ROUNDS");
+    std::mt19937 gen(seed);
+    for (int round = 1; rounds && round < std::atoi(rounds); round++)
+        for (const KillPoint& p : kKillPoints)
+            points.push_back({"at a random moment", p.state, std::uniform_real_distribution<double>(0, 1)(gen)});
+    return points;
+}
+
 // Waits until the copy buffer or the backup holds `bytes` bytes, so that the next step starts on a whole one.
 void WaitForFileOf(const fs::path& programDir, char first, uint64_t bytes) {
     for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end; Pause(5)) {
@@ -311,7 +322,7 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
 
     XvfbSession x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
-    int runs = 0, finished = 0, dropped = 0;
+    int runs = 0, finished = 0, dropped = 0, before = 0, after = 0, leftovers = 0;
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
         // A run to the end first: it checks the edit and times it, so that the kills spread over it.
@@ -337,7 +348,7 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
             ASSERT_TRUE(ReadFile(file) == s.after) << "the edit itself went wrong: " << fs::file_size(file) << " bytes";
             EXPECT_TRUE(LeftBehind(programDir).empty());
         }
-        for (const KillPoint& point : kKillPoints) {
+        for (const KillPoint& point : KillPoints(runs)) {
             SCOPED_TRACE(testing::Message() << "killed " << point.what << ", the edit taking " << seconds << " s");
             WriteFile(file, original);
             for (const std::string& name : TempFiles(programDir, "jxb")) fs::remove(programDir / name);
@@ -365,17 +376,23 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
             runs++;
             const Bytes now = ReadFile(file);
             EXPECT_TRUE(now == s.before || now == s.after) << "a file of " << now.size() << " bytes";
+            before += now == s.before;
+            after += now == s.after;
             std::vector<std::string> left = LeftBehind(programDir);
             // A backup made before the restore began is the killed run's pending backup, not a scratch file.
             if (now == s.before && left.size() == 1 && left[0][0] == 'x' && std::string(s.name) == "Backup restore")
                 left.clear();
+            leftovers += !left.empty();
             EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
         }
     }
     EXPECT_GE(runs, 30);
     // Spread over the edits, some kills must have come while one ran: else nothing was shown here.
     EXPECT_GT(finished, 0);
-    std::printf("%d runs, %d edits finished at the next start, %d unwritten records removed\n", runs, finished, dropped);
+    std::printf("%d runs (%d killed): %d before, %d after, %d neither, %d with files left; %d edits finished at the "
+                "next start, %d unwritten records removed\n",
+                runs, runs - static_cast<int>(scenarios.size()), before, after,
+                runs - static_cast<int>(scenarios.size()) - before - after, leftovers, finished, dropped);
 }
 
 namespace {
@@ -485,7 +502,7 @@ TEST(InterruptedEdits, AKillDuringAChangeOfLengthLeavesTheBeforeOrTheAfterState)
             ASSERT_TRUE(ReadFile(bench.file) == expected) << "the Change itself went wrong: " << fs::file_size(bench.file);
             EXPECT_TRUE(TempFiles(bench.programDir, "jxpk").empty());
         }
-        for (const KillPoint& point : kKillPoints) {
+        for (const KillPoint& point : KillPoints(runs)) {
             SCOPED_TRACE(testing::Message() << "killed " << point.what << ", the Change taking " << seconds << " s");
             bench.Clean();
             WriteFile(bench.file, original);
