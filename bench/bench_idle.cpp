@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         struct Page {
             const char* row;
             std::function<void()> open, close;
+            const char* unusedKey = "x";
         };
         const Page pages[] = {
             {"menu after a key", [&] { click(40, 8); }, [&] { key("Escape"); }},
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
             {"seek base dialog after a key", [&] { click(180, 8), click(190, 30); }, [&] { click(360, 180); }},
             {"colour setup after a key", [&] { click(180, 8), click(190, 110); }, [&] { key("Escape"); }},
             {"help after a key", [&] { key("F1"); }, [&] { key("Escape"); }},
+            {"search dialog after a key", [&] { key("F7"); }, [&] { key("Escape"); }, "F10"},
             {"File Seek field after a key", [&] { click(420, 340); }, [&] { key("Escape"); }},
             {"composition analysis after a key",
              [&] {
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
         };
         for (const Page& p : pages) {
             p.open();
-            key("x");
+            key(p.unusedKey);
             measure(p.row, span);
             p.close();
             xdo("mousemove 600 200");

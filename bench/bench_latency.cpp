@@ -186,8 +186,10 @@ public:
         XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
         XFlush(display_);
     }
+    // The pointer rests first: a menu title takes a press only once it is highlighted.
     void Click(int x, int y) {
         MovePointer(x, y);
+        SleepMs(30);
         Button(true);
         SleepMs(30);
         Button(false);
@@ -260,18 +262,24 @@ bool Differs(const Image& a, const Image& b, const Mask& mask, int top = 0, int 
     return false;
 }
 
+// Marks in the mask the pixels in which two images differ.
+void MarkChanges(const Image& a, const Image& b, Mask& mask) {
+    for (size_t i = 0; i < a.size(); i++)
+        if ((a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF)) mask[i] = 1;
+}
+
 // Waits up to `ms` for the window to change by itself (a blink). The pixels that changed join the
-// mask, and `base` becomes the window as it is now.
+// mask, also those of a blink that takes a second frame, and `base` becomes the window as it is then.
 void AwaitBlink(Target& t, Image& base, Mask& mask, int ms) {
     base = t.Grab();
     const auto start = Clock::now();
     while (MsSince(start) < ms) {
         Image now = t.Grab();
         if (Differs(base, now, mask)) {
-            for (size_t i = 0; i < now.size(); i++)
-                if ((now[i] & 0xFFFFFF) != (base[i] & 0xFFFFFF)) mask[i] = 1;
-            base = std::move(now);
+            MarkChanges(base, now, mask);
             SleepMs(AfterBlinkMs());
+            base = t.Grab();
+            MarkChanges(now, base, mask);
             return;
         }
         SleepMs(1);

@@ -3,7 +3,13 @@
 # the caller's output pipe, so it is started and stopped here around the run.
 set -e
 TESTS=$1
-export WINEPREFIX="${WINEPREFIX:-$(mktemp -d)/wine}" WINEDEBUG=-all WINEARCH=win32
+if [ -z "${WINEPREFIX:-}" ]; then
+  # A prefix of its own for this run, removed again when it ends.
+  top=$(mktemp -d)
+  trap 'rm -rf "$top"' EXIT
+  WINEPREFIX=$top/wine
+fi
+export WINEPREFIX WINEDEBUG=-all WINEARCH=win32
 wineboot -i >/dev/null 2>&1 </dev/null || true
 wineserver -p >/dev/null 2>&1 </dev/null &
 status=0

@@ -16,4 +16,7 @@ std::string FindFreeTempName();
 // Claims a free temporary name (`prefix` + hexadecimal number + ".tmp") by creating it exclusively
 // as file `number`; "" when none could be had.
 std::string CreateFreeTempFile(int number, char prefix = 'x');
+// Blocks > Export writes its block under this prefix before the rename to the exchange file: no
+// backup ("x"), record or copy buffer ever takes such a name, so a start can tell a killed run's one.
+constexpr char kExportTempPrefix = 'e';
 std::string ReverseString(const std::string& bytes);

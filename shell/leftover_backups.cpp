@@ -6,7 +6,9 @@
 
 #include "platform/pixel_window.h"
 #include "shell/backup_record.h"
+#include "shell/recovery/edit_record.h"
 #include "shell/edit_state.h"
+#include "shell/file_utils.h"
 
 namespace {
 
@@ -57,10 +59,26 @@ void RemovePartialCopies() {
     }
 }
 
+// A block that an Export was writing when its run stopped: the block is still in its file, and the
+// exchange file was not touched.
+void RemoveUnfinishedExports() {
+    for (const std::string& name : Named((std::string(1, kExportTempPrefix) + "*.tmp").c_str())) {
+        if (!IsEditRecordName(name, kExportTempPrefix)) continue;  // the same form of name: prefix, number, ".tmp"
+        const int temp = OpenLocked(name);
+        if (temp == 0) continue;  // being written by a running copy
+        FileDelete(programDir + name);
+        FileClose(temp);
+        DirectorySync(programDir);
+        Note("Removed " + name + ", a block that was being exported when the program stopped; nothing else "
+             "was changed by it.");
+    }
+}
+
 }  // namespace
 
 void TakeUpLeftoverBackups() {
     RemovePartialCopies();
+    RemoveUnfinishedExports();
     FileIdentity self;
     const bool selfKnown = FileIsOpen(inputFile) && FileIdentityOf(inputFile, self);
     const std::string fileName = "'" + TrimBlanks(editState.fileName.Get()) + "'";

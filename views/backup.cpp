@@ -67,7 +67,7 @@ uint8_t MakeBackup() {
     if (side != 0 && FileOpen(side, programDir + sideName, FileMode::CreateNew) == 0) sidePath = programDir + sideName;
     else side = 0;
     complete = complete && side != 0 && FileLock(side) == 0 && WriteBackupSideRecord(side, r) == 0 &&
-               FileRename(partialPath, programDir + name) == 0;
+               FileRenameNew(partialPath, programDir + name) == 0;  // never over a file another run made
     if (!complete) {
         // An incomplete copy is no backup; it would only lie in the program directory.
         Discard(copy, partialPath);
@@ -84,11 +84,14 @@ uint8_t MakeBackup() {
 }
 
 uint8_t RestoreBackup() {
+    if (!editState.backupPending) return kBackupFailed;
     // A restore that stopped part way left its record: finishing it is this restore.
-    if (RecoverInterruptedEdits(false) && !editState.backupPending) {
+    RecoverInterruptedEdits(false);
+    if (!editState.backupPending) {
         ForgetBackup();
         return FollowRestoredFile();
     }
+    if (AnotherCopyEditsTheFile()) return kBackupFailed;
     int backup = FreeFileNumber();
     if (backup == 0 || FileOpen(backup, BackupPath(), FileMode::ReadOnly) != 0) return kBackupFailed;
     // The file is written in place and then cut to the backup's length: it is never deleted, so it

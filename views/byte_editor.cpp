@@ -69,6 +69,8 @@ void EnterByteView(ViewLoop& loop, const ByteView& view, const ViewCommands& com
 
 void MoveCursor(ViewLoop& loop, const ByteView& view, uint64_t position, uint64_t top) {
     EditState& e = editState;
+    // One frame: the old mark's removal alone would go out first and hold the new one back a frame gap.
+    FrameLock frame;
     view.operations->cursor(kCursorRestore);
     bool pageMoved = top != e.pageTop;
     e.cursorPos = position;

@@ -115,6 +115,17 @@ bool ReadPieceTable(int record, EditRecord& r) {
 
 enum class Outcome { Removed, Kept };
 
+// The bytes came from a file of their own (a backup) and the open file now holds them: it has served its purpose.
+void ForgetSource(const EditRecord& r) {
+    if (r.sourceName.empty()) return;
+    if (FileDelete(programDir + r.sourceName) == 0)
+        Note("The backup " + r.sourceName + " it restored was deleted: " + OpenFileName() + " holds its bytes.");
+    if (r.sourceName == editState.backupName.Get()) {
+        editState.backupName.Set("");
+        editState.backupPending = kOff;
+    }
+}
+
 // Deals with a sealed record of the open file, which `record` holds open and locked.
 Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool startUp, bool& changed) {
     auto kept = [&](const std::string& what) {
@@ -133,6 +144,7 @@ Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool star
         return Outcome::Removed;
     case FileState::After:
         Note("An edit of " + OpenFileName() + " had already finished; its record " + name + " was removed.");
+        ForgetSource(r);  // a restore killed before it deleted its backup: the file holds its bytes
         return Outcome::Removed;
     case FileState::Between: break;
     }
@@ -148,17 +160,10 @@ Outcome FinishEdit(int record, const std::string& name, EditRecord& r, bool star
         return kept("could not be finished: the file could not be written");
     }
     changed = true;
-    // The bytes came from a file of their own (a backup): it has served its purpose.
-    if (!r.sourceName.empty()) {
-        FileDelete(programDir + r.sourceName);
-        if (r.sourceName == editState.backupName.Get()) {
-            editState.backupName.Set("");
-            editState.backupPending = kOff;
-        }
-    }
     Note("Finished an interrupted edit of " + OpenFileName() + ": " + std::to_string(r.dataLength) +
          " bytes written from position " + std::to_string(r.first) + ", the file now holds " +
          std::to_string(r.newLength) + " bytes.");
+    ForgetSource(r);
     return Outcome::Removed;
 }
 
@@ -169,8 +174,15 @@ void RemoveUnnamedRecords(bool startUp) {
         const int record = FreeFileNumber();
         if (record == 0 || FileOpen(record, programDir + name, FileMode::ReadOnly) != 0) continue;
         if (FileLock(record) == 0) {
+            // The spare of a killed run says its edit ended; any other never reached its record name.
+            uint8_t header[kEditRecordHeaderBytes];
+            size_t got = 0;
+            EditRecord r;
+            const bool spare = FileRead(record, 1, header, sizeof header, &got) == 0 &&
+                               DecodeEditRecord(header, got, r) == RecordState::Free;
             FileDelete(programDir + name);
-            if (startUp) Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
+            if (startUp && spare) Note("Removed " + name + ", the record of an edit that had finished.");
+            else if (startUp) Note("Removed " + name + ", an edit record that was never completed; no file had been changed by it.");
         }
         FileClose(record);
     }
@@ -232,6 +244,34 @@ bool RecoverInterruptedEdits(bool startUp) {
     }
     if (!heldFound) editRecordFiles.held.clear();
     return changed;
+}
+
+bool AnotherCopyEditsTheFile() {
+    FileIdentity self;
+    if (!FileIsOpen(inputFile) || !FileIdentityOf(inputFile, self)) return false;
+    for (const std::string& name : FileList(programDir, "j*.tmp")) {
+        if (!IsEditRecordName(name)) continue;
+        const int record = FreeFileNumber();
+        if (record == 0 || FileOpen(record, programDir + name, FileMode::ReadOnly) != 0) continue;
+        // The lock only keeps other copies from taking the record: its header can still be read.
+        bool busy = false;
+        if (FileLock(record) != 0) {
+            uint8_t header[kEditRecordHeaderBytes];
+            size_t got = 0;
+            EditRecord r;
+            if (FileRead(record, 1, header, sizeof header, &got) == 0) {
+                const RecordState state = DecodeEditRecord(header, got, r);
+                busy = (state == RecordState::Filling || state == RecordState::Sealed) && SameIdentity(r.target, self);
+            }
+        }
+        FileClose(record);
+        if (busy) {
+            Note(OpenFileName() + " is being changed by another running copy of the program (" + name +
+                 "); this edit was not made.");
+            return true;
+        }
+    }
+    return false;
 }
 
 bool WritingHeldByRecord() { return !editRecordFiles.held.empty(); }

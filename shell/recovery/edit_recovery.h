@@ -11,6 +11,10 @@
 // True when the open file changed.
 bool RecoverInterruptedEdits(bool startUp);
 
+// True when another running copy holds a record of the open file locked: it is changing the file
+// now, so this run starts no length-changing edit of it; the terminal says so.
+bool AnotherCopyEditsTheFile();
+
 // True while a kept record of the open file stops writing to it.
 bool WritingHeldByRecord();
 // The message box that names that record; shown once when writing stops, and at each try to switch it on.

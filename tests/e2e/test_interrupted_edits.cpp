@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,17 @@ constexpr KillPoint kKillPoints[] = {
     {"near the end", RecordStage::None, 0.9},
 };
 
+// The kill moments, and with KAVEL_KILL_ROUNDS=n as many more rounds of them at random shares of the edit's time.
+std::vector<KillPoint> KillPoints(uint32_t seed) {
+    std::vector<KillPoint> points(std::begin(kKillPoints), std::end(kKillPoints));
+    const char* rounds = std::getenv("KAVEL_KILL_ROUNDS");
+    std::mt19937 gen(seed);
+    for (int round = 1; rounds && round < std::atoi(rounds); round++)
+        for (const KillPoint& p : kKillPoints)
+            points.push_back({"at a random moment", p.state, std::uniform_real_distribution<double>(0, 1)(gen)});
+    return points;
+}
+
 // Waits until the copy buffer or the backup holds `bytes` bytes, so that the next step starts on a whole one.
 void WaitForFileOf(const fs::path& programDir, char first, uint64_t bytes) {
     for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end; Pause(5)) {
@@ -310,7 +322,7 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
 
     XvfbSession x;
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
-    int runs = 0, finished = 0, dropped = 0;
+    int runs = 0, finished = 0, dropped = 0, before = 0, after = 0, leftovers = 0;
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
         // A run to the end first: it checks the edit and times it, so that the kills spread over it.
@@ -336,7 +348,7 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
             ASSERT_TRUE(ReadFile(file) == s.after) << "the edit itself went wrong: " << fs::file_size(file) << " bytes";
             EXPECT_TRUE(LeftBehind(programDir).empty());
         }
-        for (const KillPoint& point : kKillPoints) {
+        for (const KillPoint& point : KillPoints(runs)) {
             SCOPED_TRACE(testing::Message() << "killed " << point.what << ", the edit taking " << seconds << " s");
             WriteFile(file, original);
             for (const std::string& name : TempFiles(programDir, "jxb")) fs::remove(programDir / name);
@@ -364,17 +376,23 @@ TEST(InterruptedEdits, AKillAtAnyMomentLeavesTheBeforeOrTheAfterState) {
             runs++;
             const Bytes now = ReadFile(file);
             EXPECT_TRUE(now == s.before || now == s.after) << "a file of " << now.size() << " bytes";
+            before += now == s.before;
+            after += now == s.after;
             std::vector<std::string> left = LeftBehind(programDir);
             // A backup made before the restore began is the killed run's pending backup, not a scratch file.
             if (now == s.before && left.size() == 1 && left[0][0] == 'x' && std::string(s.name) == "Backup restore")
                 left.clear();
+            leftovers += !left.empty();
             EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
         }
     }
     EXPECT_GE(runs, 30);
     // Spread over the edits, some kills must have come while one ran: else nothing was shown here.
     EXPECT_GT(finished, 0);
-    std::printf("%d runs, %d edits finished at the next start, %d unwritten records removed\n", runs, finished, dropped);
+    std::printf("%d runs (%d killed): %d before, %d after, %d neither, %d with files left; %d edits finished at the "
+                "next start, %d unwritten records removed\n",
+                runs, runs - static_cast<int>(scenarios.size()), before, after,
+                runs - static_cast<int>(scenarios.size()) - before - after, leftovers, finished, dropped);
 }
 
 namespace {
@@ -484,7 +502,7 @@ TEST(InterruptedEdits, AKillDuringAChangeOfLengthLeavesTheBeforeOrTheAfterState)
             ASSERT_TRUE(ReadFile(bench.file) == expected) << "the Change itself went wrong: " << fs::file_size(bench.file);
             EXPECT_TRUE(TempFiles(bench.programDir, "jxpk").empty());
         }
-        for (const KillPoint& point : kKillPoints) {
+        for (const KillPoint& point : KillPoints(runs)) {
             SCOPED_TRACE(testing::Message() << "killed " << point.what << ", the Change taking " << seconds << " s");
             bench.Clean();
             WriteFile(bench.file, original);
@@ -627,4 +645,174 @@ TEST(InterruptedEdits, AKillDuringABackupLeavesNoPartialCopyAndKeepsAWholeOne) {
     std::printf("Backup make: %d runs, %d partial copies removed, %d backups taken up again, %d left unsaid (%d of them "
                 "incomplete), %d partial copies left; the make taking %.3f s\n",
                 runs, removed, takenUp, silent, incomplete, leftovers, seconds);
+}
+
+// A second copy started on the file while the first one's Remove runs (the first stopped with its
+// record sealed): it leaves the record to the first and says so; the first then ends the edit, or,
+// killed, leaves it to the next start.
+TEST(InterruptedEdits, ASecondCopyLeavesARunningCopysRecordAlone) {
+    KillBench bench;
+    ASSERT_TRUE(bench.Prepare());
+    XvfbSession x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const Bytes original = RandomBytes(kFileBytes, 2030);
+    const Bytes expected = Join({Part(original, 1, 1000000), Part(original, 9000001, kFileBytes)});
+    for (bool killFirst : {false, true}) {
+        SCOPED_TRACE(killFirst ? "the first copy killed after" : "the first copy goes on");
+        bench.Clean();
+        WriteFile(bench.file, original);
+        Session r(x, bench.binary, bench.file, bench.log);
+        ASSERT_TRUE(r.started());
+        r.Press(kWritingIcon, kIconY);
+        r.Block(1000001, 9000000);
+        r.OpenBlocksMenuOver(kRemove);
+        r.Release();
+        for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && RecordAt(bench.programDir) < RecordStage::Sealed;)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        kill(r.pid(), SIGSTOP);
+        ASSERT_EQ(RecordAt(bench.programDir), RecordStage::Sealed);
+        const Bytes stopped = ReadFile(bench.file);
+        const std::string said = bench.StartWithoutDisplay(x);
+        EXPECT_NE(said.find("is in use by another running copy of the program; it is left to that copy"), std::string::npos)
+            << said;
+        EXPECT_TRUE(ReadFile(bench.file) == stopped) << "the second copy changed the file";
+        EXPECT_EQ(RecordAt(bench.programDir), RecordStage::Sealed);
+        if (killFirst) {
+            r.Kill();
+            bench.StartWithoutDisplay(x);
+        } else {
+            kill(r.pid(), SIGCONT);
+            for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end && AnyRecord(bench.programDir);) Pause(5);
+            ASSERT_TRUE(r.Leave());
+        }
+        const Bytes now = ReadFile(bench.file);
+        EXPECT_TRUE(now == expected || (killFirst && now == original)) << "a file of " << now.size() << " bytes";
+        EXPECT_TRUE(TempFiles(bench.programDir, "jkxp").empty());
+    }
+}
+
+// Edits at the first and the last position of small files, where the record has no bytes before
+// the range to tie it to the file: a Change at position 1 and one at the end, a Remove at 1 and
+// the growth of an empty file, killed a few milliseconds apart. KAVEL_KILL_ROUNDS repeats the kills.
+TEST(InterruptedEdits, AKillDuringAnEditAtAnEndOfASmallFileLeavesTheBeforeOrTheAfterState) {
+    KillBench bench;
+    ASSERT_TRUE(bench.Prepare());
+    XvfbSession x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const std::string find = "KVLFINDTHISMATCH";
+    constexpr uint64_t kSmall = 16385;
+    Bytes atStart = RandomBytes(kSmall + 7, 2031), atEnd = RandomBytes(kSmall + 7, 2032);
+    atStart.resize(kSmall);
+    atEnd.resize(kSmall);
+    std::copy(find.begin(), find.end(), atStart.begin());
+    std::copy(find.begin(), find.end(), atEnd.end() - static_cast<long>(find.size()));
+    const std::string longer = "KVL-REPLACED-BY-A-LONGER-TEXT", shorter = "KV";
+    // The search page with "Adjust the field size"; a match before the cursor is found with "  <  ".
+    auto change = [&x, &find](const std::string& replacement, uint64_t cursor, bool backward) {
+        return [&x, &find, replacement, cursor, backward](Session& r) {
+            r.Press(kWritingIcon, kIconY);
+            r.Cursor(cursor);
+            r.Key("F7");
+            Pause(100);
+            x.Run({"xdotool", "type", "--delay", "3", find});
+            r.Key("Tab");
+            x.Run({"xdotool", "type", "--delay", "3", replacement});
+            Pause(50);
+            r.Press(560, 98);
+            Pause(100);
+            r.Press(300, 192);
+            Pause(300);
+            if (backward) {
+                r.Press(440, 240);
+                Pause(200);
+            }
+        };
+    };
+    auto changeButton = [](Session& r) { r.Press(350, 240); };
+    Bytes grown(100000, 0);
+    std::vector<Scenario> scenarios = {
+        {"a longer Change at position 1", atStart,
+         Join({Text(longer), Part(atStart, find.size() + 1, kSmall)}), change(longer, 100, true), changeButton},
+        {"a shorter Change at the end", atEnd, Join({Part(atEnd, 1, kSmall - find.size()), Text(shorter)}),
+         change(shorter, 1, false), changeButton},
+        {"a Remove at position 1", atStart, Part(atStart, 17, kSmall),
+         [](Session& r) {
+             r.Press(kWritingIcon, kIconY);
+             r.Block(1, 16);
+             r.OpenBlocksMenuOver(kRemove);
+         },
+         [](Session& r) { r.Release(); }},
+        {"the growth of an empty file", {}, grown,
+         [](Session& r) {
+             r.Press(kWritingIcon, kIconY);
+             r.Press(kGrowthIcon, kIconY);
+             r.TypeIntoField(kSizeX, kFigureY, 100000);
+         },
+         [](Session& r) { r.Key("Return"); }},
+    };
+    // The moment a record of the stage shows, then a few microseconds more; an edit without one is
+    // killed when the file's length first changes.
+    struct Moment {
+        RecordStage stage;
+        int micros;
+    };
+    const Moment moments[] = {{RecordStage::Created, 0}, {RecordStage::Sealed, 0}, {RecordStage::Sealed, 100},
+                              {RecordStage::Sealed, 400}, {RecordStage::Sealed, 1500}};
+    const char* rounds = std::getenv("KAVEL_KILL_ROUNDS");
+    const int roundCount = rounds ? std::max(1, std::atoi(rounds)) : 1;
+    std::mt19937 gen(7);
+    int runs = 0, before = 0, after = 0, other = 0, leftovers = 0, finished = 0;
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        bench.Clean();
+        WriteFile(bench.file, s.before);
+        {
+            Session r(x, bench.binary, bench.file, bench.log);
+            ASSERT_TRUE(r.started());
+            s.prepare(r);
+            s.trigger(r);
+            for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end && ReadFile(bench.file) != s.after;)
+                Pause(5);
+            r.Key("Escape");  // the search run, where there is one
+            Pause(100);
+            r.Kill();
+        }
+        ASSERT_TRUE(ReadFile(bench.file) == s.after) << "the edit itself went wrong: " << fs::file_size(bench.file);
+        const bool recorded = !s.before.empty();
+        for (int round = 0; round < roundCount; round++) {
+            for (const Moment& m : moments) {
+                const int micros = m.micros + (round > 0 ? std::uniform_int_distribution<int>(0, 300)(gen) : 0);
+                SCOPED_TRACE(testing::Message() << "killed " << micros << " us after stage " << int(m.stage));
+                bench.Clean();
+                WriteFile(bench.file, s.before);
+                {
+                    Session r(x, bench.binary, bench.file, bench.log);
+                    ASSERT_TRUE(r.started());
+                    s.prepare(r);
+                    // The trigger runs beside the watch, which kills the moment it sees the edit get there.
+                    std::thread trigger([&] { s.trigger(r); });
+                    for (auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+                        std::error_code ec;
+                        if (recorded ? RecordAt(bench.programDir) >= m.stage : fs::file_size(bench.file, ec) != 0) break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+                    r.Kill();
+                    trigger.join();
+                }
+                const std::string said = bench.StartWithoutDisplay(x);
+                finished += said.find("Finished an interrupted edit") != std::string::npos;
+                runs++;
+                const Bytes now = ReadFile(bench.file);
+                before += now == s.before;
+                after += now == s.after;
+                other += now != s.before && now != s.after;
+                EXPECT_TRUE(now == s.before || now == s.after) << "a file of " << now.size() << " bytes; " << said;
+                const std::vector<std::string> left = TempFiles(bench.programDir, "jkxpe");
+                leftovers += !left.empty();
+                EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
+            }
+        }
+    }
+    std::printf("Ends of small files: %d runs, %d before, %d after, %d neither, %d with files left, %d finished at the "
+                "next start\n", runs, before, after, other, leftovers, finished);
 }

@@ -8,6 +8,7 @@
 #include "platform/file_faults.h"
 #include "platform/headless/headless.h"
 #include "shell/backup_record.h"
+#include "shell/recovery/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/exit_question.h"
 #include "shell/leftover_backups.h"
@@ -186,6 +187,33 @@ TEST_F(BackupTest, AFailedRestoreIsUndoneOrFinishedByItsRecord) {
     }
 }
 
+// Stopped after every byte of the backup was written back, before the backup was deleted: the file
+// proves the restore done, and the backup goes with its record instead of coming back as pending.
+TEST_F(BackupTest, ARestoreThatWroteEveryByteTakesItsBackupAlong) {
+    const Bytes original = Pattern(30000, 3);
+    for (bool nextStart : {true, false}) {
+        SCOPED_TRACE(nextStart ? "at the next start" : "at the next Restore");
+        for (const std::string& name : TempFiles()) fs::remove(dir / name);
+        Open(original);
+        ASSERT_EQ(MakeBackup(), kBackupDone);
+        Replace(Pattern(45000, 4));
+        EditRecord r;
+        r.oldLength = FileLength(inputFile);
+        r.newLength = r.dataLength = original.size();
+        r.sourceName = editState.backupName.Get();
+        OpenEditRecord record = BeginEditRecord(r);
+        ASSERT_EQ(SealEditRecord(record, r), 0);
+        Replace(original);
+        KeepEditRecord(record);
+        if (nextStart) StartAgain();
+        else EXPECT_EQ(RestoreBackup(), kBackupDone);
+        EXPECT_EQ(File(), original);
+        EXPECT_EQ(editState.backupPending, kOff);
+        ReleaseBackupAtExit();
+        EXPECT_TRUE(TempFiles().empty());
+    }
+}
+
 TEST_F(BackupTest, NamesAreClaimedAndAnIncompleteCopyIsNoBackup) {
     Open(Pattern(1000, 4));
     WriteBytes(dir / "x0.tmp", {1, 2, 3});
@@ -300,6 +328,21 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
              fs::remove(dir / "x0.tmp");
          },
          false, "", {}},
+        {"a block a killed run was exporting",
+         [&] {
+             Open(original);
+             WriteBytes(dir / "e2.tmp", Pattern(300, 5));
+         },
+         false, "Removed e2.tmp, a block that was being exported when the program stopped", {}},
+        {"a block a running copy is exporting",
+         [&] {
+             Open(original);
+             WriteBytes(dir / "e2.tmp", Pattern(300, 5));
+             otherCopy = FreeFileNumber();
+             ASSERT_EQ(FileOpen(otherCopy, (dir / "e2.tmp").string(), FileMode::ReadWrite), 0);
+             ASSERT_EQ(FileLock(otherCopy), 0);
+         },
+         false, "", {"e2.tmp"}},
         {"an abandoned backup",
          [&] {
              Open(original);

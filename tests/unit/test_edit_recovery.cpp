@@ -329,6 +329,12 @@ TEST_F(EditRecoveryTest, ARecordIsItsRunsOwnFromItsCreationToItsSeal) {
     EXPECT_FALSE(RecoverInterruptedEdits(true));  // as another copy's start would
     EXPECT_TRUE(Said(open.name + " is in use by another running copy"));
     EXPECT_EQ(Records(), std::vector<std::string>{open.name});
+    // Meanwhile no other run starts an edit of the file that the record's copy is changing.
+    EXPECT_EQ(Splice(5, 4, {1, 2}), kBlockCopyFailed);
+    EXPECT_EQ(Splice(5, 50, {}), kBlockCopyFailed);
+    EXPECT_TRUE(Said("'data.bin' is being changed by another running copy of the program (" + open.name + ")"))
+        << HeadlessTerminal();
+    EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
 
 #ifndef _WIN32  // there an open file keeps its name until it is closed
     fs::remove(dir / open.name);
@@ -336,6 +342,7 @@ TEST_F(EditRecoveryTest, ARecordIsItsRunsOwnFromItsCreationToItsSeal) {
 #endif
     DiscardEditRecord(open);
     EXPECT_EQ(ReadBytes(dir / "data.bin"), original);
+    EXPECT_EQ(Splice(5, 4, {1, 2}), kBlockDone) << "the copy has ended its edit";
 }
 
 // A record never given its name, or one whose bytes were still being gathered, changed no file.
@@ -377,11 +384,19 @@ TEST_F(EditRecoveryTest, TheRecordOfAFinishedEditIsReusedAndGoesAtTheEnd) {
     ASSERT_EQ(Splice(50, 49, Random(1000, 10)), kBlockDone);
     EXPECT_EQ(Records(), spare);
     EXPECT_EQ(ReadBytes(dir / "data.bin"), Spliced(Spliced(original, 1, 100, {}), 50, 49, Random(1000, 10)));
-    // Another copy's start leaves it alone while this run holds it; after a kill it is deleted unread.
+    // Another copy's start leaves it alone while this run holds it; after a kill it is deleted, and
+    // the terminal says its edit had ended.
     EXPECT_FALSE(RecoverInterruptedEdits(true));
     EXPECT_EQ(Records(), spare);
     ReleaseSpareRecord();
     EXPECT_TRUE(Records().empty());
+
+    ASSERT_EQ(Splice(1, 100, {}), kBlockDone);
+    OpenExisting("data.bin");  // killed: the spare is no longer held
+    EXPECT_FALSE(RecoverInterruptedEdits(true));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(Said("Removed " + spare[0] + ", the record of an edit that had finished.")) << HeadlessTerminal();
+    EXPECT_FALSE(Said("never completed")) << HeadlessTerminal();
 }
 
 // The bytes of a restore are the backup's; once the backup is gone, a record found with the file
@@ -500,3 +515,54 @@ TEST(EditRecordPiecesTest, PiecesEndAtPagesAndAtTheOldAndNewEnd) {
 }
 
 }  // namespace
+
+// Files at the sizes where pieces and copy steps meet their ends, edited at the first and the last
+// positions, stopped at every write: each start ends exactly before or after.
+TEST_F(EditRecoveryTest, EditsAtBothEndsOfFilesOfBorderSizesEndBeforeOrAfter) {
+    const uint64_t sizes[] = {0, 1, 16383, 16384, 16385, 1048575, 1048576, 1048577};
+    int runs = 0, before = 0, after = 0;
+    for (uint64_t size : sizes) {
+        const Bytes original = Random(size, static_cast<uint32_t>(size));
+        struct Edit {
+            const char* what;
+            uint64_t first, last;
+            Bytes bytes;
+        };
+        std::vector<Edit> edits = {{"insert at 1", 1, 0, Random(4099, 7)}, {"insert at the end", size + 1, size, Random(5, 8)}};
+        if (size > 0) {
+            edits.push_back({"remove at 1", 1, std::min<uint64_t>(size, 16), {}});
+            edits.push_back({"remove the last byte", size, size, {}});
+            edits.push_back({"longer at 1", 1, 1, Random(3, 9)});
+            edits.push_back({"shorter at the end", size - std::min<uint64_t>(size, 3) + 1, size, Random(1, 10)});
+            edits.push_back({"longer at the end", size, size, Random(17000, 11)});
+        }
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(testing::Message() << e.what << " of a file of " << size << " bytes");
+            const Bytes done = Spliced(original, e.first, e.last, e.bytes);
+            for (int okWrites = 0; okWrites < 40; okWrites++) {
+                for (const std::string& name : Records()) fs::remove(dir / name);
+                Open("data.bin", original);
+                InjectWriteFailure(okWrites);
+                const uint8_t rc = Splice(e.first, e.last, e.bytes);
+                InjectWriteFailure(-1);
+                if (rc == kBlockDone) {
+                    EXPECT_EQ(ReadBytes(dir / "data.bin"), done);
+                    break;
+                }
+                const Bytes stopped = ReadBytes(dir / "data.bin");
+                const std::vector<std::string> kept = Records();
+                OpenExisting("data.bin");
+                RecoverInterruptedEdits(true);
+                const Bytes now = ReadBytes(dir / "data.bin");
+                runs++;
+                before += now == original;
+                after += now == done;
+                EXPECT_TRUE(now == original || now == done) << "stopped with " << stopped.size() << " bytes, "
+                                                            << kept.size() << " records; " << HeadlessTerminal();
+                EXPECT_TRUE(Records().empty()) << HeadlessTerminal();
+                EXPECT_TRUE(editRecordFiles.held.empty());
+            }
+        }
+    }
+    std::printf("%d stopped edits: %d before, %d after\n", runs, before, after);
+}

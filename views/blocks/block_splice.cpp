@@ -14,11 +14,11 @@
 namespace {
 
 // An edit that stopped part way leaves its record; the next edit finishes it first, so that records
-// of one file never stack up. False while a record of the file cannot be finished: nothing more is
-// written to it then.
+// of one file never stack up. False while a record of the file cannot be finished, or another
+// running copy is changing the file: nothing more is written to it then.
 bool FinishEarlierEdits() {
     if (RecoverInterruptedEdits(false)) ApplyLengthRule();
-    return editRecordFiles.held.empty();
+    return editRecordFiles.held.empty() && !AnotherCopyEditsTheFile();
 }
 
 }  // namespace

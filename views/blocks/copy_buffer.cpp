@@ -85,8 +85,13 @@ uint8_t ExportBlock() {
     std::string temp;
     uint8_t rc = WriteBlockTo(
         [&temp](int number) {
-            temp = CreateFreeTempFile(number);
-            return temp.empty() ? 1 : 0;
+            temp = CreateFreeTempFile(number, kExportTempPrefix);
+            if (temp.empty()) return 1;
+            // Locked while it is written: a start of another copy removes only unlocked ones.
+            if (FileLock(number) == 0) return 0;
+            FileClose(number);
+            temp.clear();  // that start holds it and deletes it
+            return 1;
         },
         true);
     if (rc == kBlockDone && FileRename(programDir + temp, programDir + ExchangeFileName()) != 0) rc = kBlockCopyFailed;
