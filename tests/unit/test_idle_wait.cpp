@@ -51,7 +51,6 @@ TEST_F(IdleWaitTest, IdleLoopsRestOnEveryPass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeadlessReset();
-        buttonCount = 0;
         ScriptStep idle;
         idle.kind = ScriptStep::Idle;
         idle.polls = kIdlePasses;
@@ -79,7 +78,6 @@ TEST_F(IdleWaitTest, PagesThatIgnoreKeysDropThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeadlessReset();
-        buttonCount = 0;
         HeadlessMouse(300, 100, c.closeX < 0 ? 1 : 0);
         HeadlessKeys(std::string("x\r\x1b") + kKeyCloseWindow);
         if (c.closeX < 0) {

@@ -240,7 +240,6 @@ void RunPage(Run run) {
         run();
     } catch (const HeadlessScriptEnd&) {
     }
-    buttonCount = 0;
     currentFont = UiFont();
 }
 
