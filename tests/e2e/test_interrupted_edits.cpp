@@ -816,3 +816,71 @@ TEST(InterruptedEdits, AKillDuringAnEditAtAnEndOfASmallFileLeavesTheBeforeOrTheA
     std::printf("Ends of small files: %d runs, %d before, %d after, %d neither, %d with files left, %d finished at the "
                 "next start\n", runs, before, after, other, leftovers, finished);
 }
+
+// The start that finishes a torn Remove of a 64 MiB file, itself killed at spread-out moments: the
+// start after it still ends the edit exactly, with nothing left behind.
+TEST(InterruptedEdits, AKillOfTheStartThatFinishesAnEditLeavesItToTheNextStart) {
+    KillBench bench;
+    ASSERT_TRUE(bench.Prepare());
+    XvfbSession x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const Bytes original = RandomBytes(kFileBytes, 2033);
+    const Bytes expected = Join({Part(original, 1, 1000000), Part(original, 9000001, kFileBytes)});
+    // A torn state first: the Remove killed part way, after its record was sealed.
+    Bytes torn;
+    std::vector<std::pair<std::string, Bytes>> records;
+    for (int delay = 2; delay < 200 && records.empty(); delay *= 2) {
+        bench.Clean();
+        WriteFile(bench.file, original);
+        {
+            Session r(x, bench.binary, bench.file, bench.log);
+            ASSERT_TRUE(r.started());
+            r.Press(kWritingIcon, kIconY);
+            r.Block(1000001, 9000000);
+            r.OpenBlocksMenuOver(kRemove);
+            r.Release();
+            for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && RecordAt(bench.programDir) < RecordStage::Sealed;)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            Pause(delay);
+            r.Kill();
+        }
+        torn = ReadFile(bench.file);
+        if (torn == original || torn == expected) continue;
+        for (const std::string& n : TempFiles(bench.programDir, "j")) records.push_back({n, ReadFile(bench.programDir / n)});
+    }
+    ASSERT_EQ(records.size(), 1u) << "no kill left the file torn";
+    // How long a whole finishing start takes, so that the kills spread over it.
+    WriteFile(bench.file, torn);
+    WriteFile(bench.programDir / records[0].first, records[0].second);
+    const auto start = Clock::now();
+    bench.StartWithoutDisplay(x);
+    const double whole = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ASSERT_TRUE(ReadFile(bench.file) == expected);
+    int runs = 0, unfinished = 0, after = 0, other = 0, leftovers = 0;
+    for (double share : {0.1, 0.3, 0.45, 0.6, 0.7, 0.8, 0.9, 0.95}) {
+        const double ms = share * whole;
+        SCOPED_TRACE(testing::Message() << "the finishing start killed after " << ms << " of " << whole << " ms");
+        bench.Clean();
+        WriteFile(bench.file, torn);
+        WriteFile(bench.programDir / records[0].first, records[0].second);
+        const int pid = x.Start({"env", "-u", "DISPLAY", bench.binary.string(), bench.file.string()}, {}, bench.log);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+        kill(pid, SIGKILL);
+        x.WaitForExit(pid, 10);
+        const Bytes between = ReadFile(bench.file);
+        unfinished += between != expected;
+        const std::string said = bench.StartWithoutDisplay(x);
+        runs++;
+        const Bytes now = ReadFile(bench.file);
+        after += now == expected;
+        other += now != expected;
+        EXPECT_TRUE(now == expected) << "a file of " << now.size() << " bytes; " << said;
+        const std::vector<std::string> left = TempFiles(bench.programDir, "jkxpe");
+        leftovers += !left.empty();
+        EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
+    }
+    std::printf("Kills of the finishing start: %d runs, %d killed before the file was whole, then %d after, %d other, "
+                "%d with files left\n", runs, unfinished, after, other, leftovers);
+    EXPECT_GT(unfinished, 0) << "no kill came before the start had finished the edit";
+}
