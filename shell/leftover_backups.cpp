@@ -6,9 +6,9 @@
 
 #include "platform/pixel_window.h"
 #include "shell/backup_record.h"
-#include "shell/recovery/edit_record.h"
 #include "shell/edit_state.h"
 #include "shell/file_utils.h"
+#include "shell/recovery/edit_record.h"
 
 namespace {
 
