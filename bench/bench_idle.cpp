@@ -3,9 +3,6 @@
 // button held down.
 // Usage: bench_idle PROGRAM_DIR FILE [SECONDS]   (PROGRAM_DIR holds kavel and its data files;
 // SECONDS for the view, a quarter of it for each of the others)
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,26 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_common.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-int Spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
-    const int pid = fork();
-    if (pid != 0) return pid;
-    setpgid(0, 0);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
 
 // User plus system time of a running process, from /proc; -1 when it cannot be read.
 double CpuSeconds(int pid) {
@@ -54,12 +36,6 @@ double CpuSeconds(int pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void Stop(int pid) {
-    if (pid <= 0) return;
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,21 +49,12 @@ int main(int argc, char** argv) {
     const fs::path temp = pattern;
     fs::copy(argv[1], temp / "program", fs::copy_options::recursive);
 
-    int ready[2];
-    if (pipe(ready) != 0) return 1;
-    const int server = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "800x600x24",
-                              "-nolisten", "tcp"}, "", ready[1]);
-    close(ready[1]);
-    char number[16] = {};
-    const ssize_t got = read(ready[0], number, sizeof number - 1);
-    close(ready[0]);
-    if (got <= 0) {
+    const XServer server;
+    if (server.display.empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
-        Stop(server);
         return 1;
     }
-    const std::string text(number, static_cast<size_t>(got));
-    const std::string display = ":" + text.substr(0, text.find('\n'));
+    const std::string& display = server.display;
 
     const int program = Spawn({(temp / "program" / "kavel").string(), fs::absolute(argv[2]).string()}, display);
     const std::string wait = "DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Kavel' >/dev/null 2>&1";
@@ -162,7 +129,6 @@ int main(int argc, char** argv) {
         xdo("mouseup 1");
     }
     Stop(program);
-    Stop(server);
     fs::remove_all(temp);
     if (!shown || !readable) {
         std::fprintf(stderr, "the program's window did not come up or its CPU time could not be read\n");

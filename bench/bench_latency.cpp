@@ -9,12 +9,10 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/bench_common.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -46,52 +46,6 @@ constexpr double kGiveUpMs = 1000;
 
 void SleepMs(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-int Spawn(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
-    const int pid = fork();
-    if (pid != 0) return pid;
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a bench stopped early leaves no server or program behind
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-void Stop(int pid) {
-    if (pid <= 0) return;
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// An X server of its own; "" as the display when it did not start.
-struct Server {
-    int pid = 0;
-    std::string display;
-
-    Server() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "800x600x24", "-nolisten",
-                     "tcp"},
-                    "", ready[1]);
-        close(ready[1]);
-        char number[16] = {};
-        const ssize_t got = read(ready[0], number, sizeof number - 1);
-        close(ready[0]);
-        if (got <= 0) return;
-        const std::string text(number, static_cast<size_t>(got));
-        display = ":" + text.substr(0, text.find('\n'));
-    }
-    ~Server() { Stop(pid); }
-};
 
 // The minimal client: a window that fills a square in a new colour on each key or button press.
 [[noreturn]] void RunReferenceClient(const std::string& display) {
@@ -245,7 +199,7 @@ private:
     }
 
     std::string name_;
-    Server server_;
+    XServer server_;
     int pid_ = 0;
     Display* display_ = nullptr;
     Window window_ = 0;
