@@ -12,11 +12,8 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = FileBenchRuns(argc, argv);
+    if (runs == 0) return 2;
     const fs::path file = fs::absolute(argv[1]);
     // The copy buffer lives in the program directory: one beside the file, so that a hard link
     // can stand for a copy of it.

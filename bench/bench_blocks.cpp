@@ -21,17 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint64_t kMiB = 1024 * 1024;
-
-void MakeFile(const fs::path& path, uint64_t bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::vector<uint32_t> chunk(kMiB / 4);
-    uint32_t x = 2463534242u;
-    for (uint64_t done = 0; done < bytes; done += kMiB) {
-        for (auto& w : chunk) w = (x ^= x << 13, x ^= x >> 17, x ^= x << 5);
-        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(std::min(kMiB, bytes - done)));
-    }
-}
 
 struct Spread {
     double min, median, max;
@@ -67,7 +56,7 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 5);
     fs::create_directories(dir / "prog");
     const fs::path data = dir / "data.bin", copy = dir / "cp.bin";
-    MakeFile(data, size);
+    WriteNoiseFile(data, size);
 
     programDir = (dir / "prog").string() + "/";
     inputPath = data.string();
@@ -86,7 +75,7 @@ int main(int argc, char** argv) {
     for (int percent : percents) {
         const uint64_t at = size / 100 * percent + 1;
         tails.push_back(dir / ("tail" + std::to_string(percent) + ".bin"));
-        MakeFile(tails.back(), size - (at - 1));
+        WriteNoiseFile(tails.back(), size - (at - 1));
         rows.push_back({"remove 1 KiB at " + std::to_string(percent) + "%", {}, {}, {}});
         rows.push_back({"insert 1 KiB at " + std::to_string(percent) + "%", {}, {}, {}});
     }

@@ -70,11 +70,8 @@ void CountAsThePage(CompositionCount& count, uint64_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = FileBenchRuns(argc, argv);
+    if (runs == 0) return 2;
     if (!OpenInput(argv[1], "/tmp")) return 1;
     const uint64_t size = editState.fileSize;
     std::printf("composition counts on %d threads\n", CompositionThreads(static_cast<int64_t>(size)));

@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint64_t kMiB = 1024 * 1024;
 constexpr int kRounds = 5;
 
 // Test files are synced, so that no writeback of them falls into a timed step.
@@ -34,20 +33,7 @@ bool SyncFile(const fs::path& path) {
     return ok;
 }
 
-bool MakeFile(const fs::path& path, uint64_t bytes) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        std::vector<uint32_t> chunk(kMiB / 4);
-        uint32_t x = 2463534242u;
-        for (uint64_t done = 0; done < bytes; done += kMiB) {
-            for (auto& w : chunk) w = (x ^= x << 13, x ^= x >> 17, x ^= x << 5);
-            out.write(reinterpret_cast<const char*>(chunk.data()),
-                      static_cast<std::streamsize>(std::min(kMiB, bytes - done)));
-        }
-        if (!out) return false;
-    }
-    return SyncFile(path);
-}
+bool MakeFile(const fs::path& path, uint64_t bytes) { return WriteNoiseFile(path, bytes) && SyncFile(path); }
 
 bool CopyAndSync(const fs::path& from, const fs::path& to) {
     bool ok = std::system(("cp " + Quoted(from.string()) + " " + Quoted(to.string()) + " && sync " +

@@ -25,11 +25,8 @@ double TimeSearch(const std::vector<SearchRow>& rows, uint8_t numeric, uint8_t c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = FileBenchRuns(argc, argv);
+    if (runs == 0) return 2;
     const std::string file = argv[1];
     if (!OpenInput(file, "/tmp")) return 1;
     const uint64_t size = editState.fileSize;
