@@ -193,6 +193,17 @@ RecordStage RecordAt(const fs::path& programDir) {
     return stage;
 }
 
+// Starts a Remove of bytes 1,000,001-9,000,000 of the 64 MiB file and waits until its record is
+// sealed, so that the file is about to change.
+void RemoveUntilSealed(Session& r, const fs::path& programDir) {
+    r.Press(kWritingIcon, kIconY);
+    r.Block(1000001, 9000000);
+    r.OpenBlocksMenuOver(kRemove);
+    r.Release();
+    for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && RecordAt(programDir) < RecordStage::Sealed;)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 // The kill moments: while the record is written, as the file starts to change, part way
 // through the change, and near the end of the whole edit.
 struct KillPoint {
@@ -663,12 +674,7 @@ TEST(InterruptedEdits, ASecondCopyLeavesARunningCopysRecordAlone) {
         WriteFile(bench.file, original);
         Session r(x, bench.binary, bench.file, bench.log);
         ASSERT_TRUE(r.started());
-        r.Press(kWritingIcon, kIconY);
-        r.Block(1000001, 9000000);
-        r.OpenBlocksMenuOver(kRemove);
-        r.Release();
-        for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && RecordAt(bench.programDir) < RecordStage::Sealed;)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        RemoveUntilSealed(r, bench.programDir);
         kill(r.pid(), SIGSTOP);
         ASSERT_EQ(RecordAt(bench.programDir), RecordStage::Sealed);
         const Bytes stopped = ReadFile(bench.file);
@@ -835,12 +841,7 @@ TEST(InterruptedEdits, AKillOfTheStartThatFinishesAnEditLeavesItToTheNextStart) 
         {
             Session r(x, bench.binary, bench.file, bench.log);
             ASSERT_TRUE(r.started());
-            r.Press(kWritingIcon, kIconY);
-            r.Block(1000001, 9000000);
-            r.OpenBlocksMenuOver(kRemove);
-            r.Release();
-            for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && RecordAt(bench.programDir) < RecordStage::Sealed;)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            RemoveUntilSealed(r, bench.programDir);
             Pause(delay);
             r.Kill();
         }
