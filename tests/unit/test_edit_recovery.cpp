@@ -44,6 +44,18 @@ protected:
         InjectWriteFailure(-1);
         ProgramDirTest::TearDown();
     }
+    // A sealed restore of the open file from x3.tmp, kept as a killed run leaves it; its name.
+    static std::string KeepRestoreRecord(uint64_t oldLength, uint64_t newLength) {
+        EditRecord r;
+        r.oldLength = oldLength;
+        r.newLength = r.dataLength = newLength;
+        r.sourceName = "x3.tmp";
+        OpenEditRecord open = BeginEditRecord(r);
+        EXPECT_EQ(SealEditRecord(open, r), 0);
+        const std::string name = open.name;
+        KeepEditRecord(open);
+        return name;
+    }
     void Open(const std::string& name, const Bytes& bytes, bool writable = true) {
         if (FileIsOpen(inputFile)) FileClose(inputFile);
         WriteBytes(dir / name, bytes);
@@ -405,13 +417,7 @@ TEST_F(EditRecoveryTest, ARestoreIsFinishedFromItsBackup) {
     const Bytes backup = Random(25000, 11), edited = Random(40000, 12);
     Open("data.bin", edited);
     WriteBytes(dir / "x3.tmp", backup);
-    EditRecord r;
-    r.oldLength = edited.size();
-    r.newLength = r.dataLength = backup.size();
-    r.sourceName = "x3.tmp";
-    OpenEditRecord open = BeginEditRecord(r);
-    ASSERT_EQ(SealEditRecord(open, r), 0);
-    KeepEditRecord(open);
+    KeepRestoreRecord(edited.size(), backup.size());
 
     ASSERT_EQ(FileWrite(inputFile, 1, backup.data(), 8192), 0);  // killed part way
     OpenExisting("data.bin");
@@ -423,9 +429,7 @@ TEST_F(EditRecoveryTest, ARestoreIsFinishedFromItsBackup) {
     // Killed after the restore had deleted the backup but before its record went.
     Open("data.bin", edited);
     WriteBytes(dir / "x3.tmp", backup);
-    open = BeginEditRecord(r);
-    ASSERT_EQ(SealEditRecord(open, r), 0);
-    KeepEditRecord(open);
+    KeepRestoreRecord(edited.size(), backup.size());
     WriteBytes(dir / "data.bin", backup);
     fs::remove(dir / "x3.tmp");
     OpenExisting("data.bin");
@@ -441,14 +445,7 @@ TEST_F(EditRecoveryTest, ABackupIsNeededOnlyByARecordThatNamesIt) {
     Open("data.bin", edited);
     WriteBytes(dir / "x3.tmp", backup);
     EXPECT_FALSE(RecordNeedsFile("x3.tmp")) << "no record at all";
-    EditRecord r;
-    r.oldLength = edited.size();
-    r.newLength = r.dataLength = backup.size();
-    r.sourceName = "x3.tmp";
-    OpenEditRecord open = BeginEditRecord(r);
-    ASSERT_EQ(SealEditRecord(open, r), 0);
-    const std::string record = open.name;
-    KeepEditRecord(open);
+    const std::string record = KeepRestoreRecord(edited.size(), backup.size());
     const Bytes whole = ReadBytes(dir / record);
 
     struct Case {
