@@ -124,7 +124,7 @@ uint8_t RestoreBackup() {
 
 uint8_t DeleteBackup() {
     if (BackupNeeded()) return kBackupNeeded;
-    FileDelete(BackupPath());
+    if (FileDelete(BackupPath()) != 0) return kBackupFailed;  // still there, so still pending
     ForgetBackup();
     return kBackupDone;
 }
@@ -143,13 +143,14 @@ void ReleaseBackupAtExit() {
         return;
     }
     // Data > Exit leaves without the question: the terminal still says where the earlier state went.
-    if (FileDelete(BackupPath()) == 0) {
+    const bool deleted = FileDelete(BackupPath()) == 0;
+    if (deleted) {
         TerminalText("", kLightGrey, true);
         TerminalText("The pending backup " + editState.backupName.Get() + " of '" +
                          TrimBlanks(editState.fileName.Get()) + "' was deleted at exit.",
                      kLightGrey, true);
     }
-    ForgetBackup();
+    ForgetBackup(deleted);  // one that could not go keeps its side record, so a later start offers it again
 }
 
 bool RunBackupDialog() {
@@ -179,8 +180,12 @@ bool RunBackupDialog() {
     if (choice == 1) {
         restored = RestoreBackup() == kBackupDone;
         if (!restored) ShowFileProblem("Restoring failed; the backup is kept.");
-    } else if (choice == 2 && DeleteBackup() != kBackupDone) {
-        ShowFileProblem("The backup " + editState.backupName.Get() + " is kept: the file needs its bytes to be whole.");
+    } else if (choice == 2) {
+        const uint8_t deleted = DeleteBackup();
+        if (deleted == kBackupNeeded)
+            ShowFileProblem("The backup " + editState.backupName.Get() + " is kept: the file needs its bytes to be whole.");
+        else if (deleted != kBackupDone)
+            ShowFileProblem("Could not delete the backup " + editState.backupName.Get() + "; it is kept.");
     } else if (choice == 3) {
         AbandonBackup();
     }

@@ -286,13 +286,14 @@ bool RecordNeedsFile(const std::string& name) {
     if (name.empty()) return false;
     for (const std::string& recordName : FileList(programDir, "j*.tmp")) {
         if (!IsEditRecordName(recordName)) continue;
+        // A record that cannot be read now may still name the file: keeping a backup loses nothing.
         int record = FreeFileNumber();
-        if (record == 0 || FileOpen(record, programDir + recordName, FileMode::ReadOnly) != 0) continue;
+        if (record == 0 || FileOpen(record, programDir + recordName, FileMode::ReadOnly) != 0) return true;
         uint8_t header[kEditRecordHeaderBytes];
         size_t got = 0;
         const bool read = FileRead(record, 1, header, sizeof header, &got) == 0;
         FileClose(record);
-        if (!read) continue;
+        if (!read) return true;
         EditRecord r;
         switch (DecodeEditRecord(header, got, r)) {
         case RecordState::Sealed:

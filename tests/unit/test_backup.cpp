@@ -378,6 +378,22 @@ TEST_F(BackupTest, AStartTakesUpOrNamesTheBackupsEarlierRunsLeft) {
 
 // A taken-up backup is this run's: the exit deletes it with its side record, and until then a
 // second start leaves it alone.
+// A backup that cannot be deleted (here a folder stands at its name) stays pending after Delete,
+// which says so, and keeps its side record at exit, so that a later start offers it again.
+TEST_F(BackupTest, ABackupThatCannotBeDeletedIsNeverForgotten) {
+    Open(Pattern(1000, 4));
+    ASSERT_EQ(MakeBackup(), kBackupDone);
+    fs::remove(Backup());
+    fs::create_directory(Backup());
+    WriteBytes(Backup() / "inside", {1});
+    EXPECT_EQ(DeleteBackup(), kBackupFailed);
+    EXPECT_EQ(editState.backupPending, kOn);
+    EXPECT_EQ(editState.backupName.Get(), "x0.tmp");
+    ReleaseBackupAtExit();
+    EXPECT_TRUE(fs::exists(dir / "y0.tmp")) << "the side record still names it";
+    fs::remove_all(dir / "x0.tmp");
+}
+
 TEST_F(BackupTest, ABackupTakenUpIsHeldAndGoesAtExit) {
     Open(Pattern(5000, 1));
     ASSERT_EQ(MakeBackup(), kBackupDone);
